@@ -1,0 +1,18 @@
+#pragma once
+// Code page 437 and Unicode. Bytes 0x01-0x1F and 0x7F map to their glyphs
+// (☺ … ▼, ⌂), never to controls, so every byte shows as a character.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+char32_t cp437ToUnicode(std::uint8_t byte);
+// The code page 437 byte of a Unicode character, or nothing (0x00 is never answered; blank is 0x20).
+std::optional<std::uint8_t> unicodeToCp437(char32_t character);
+// UTF-8 of one character.
+std::string utf8(char32_t character);
+// The UTF-8 text of a string of code page 437 bytes.
+std::string cp437ToUtf8(std::string_view bytes);
+// Code page 437 bytes of a UTF-8 text (unknown characters become '?'); for writing texts in tests.
+std::string utf8ToCp437(std::string_view text);

@@ -1,0 +1,64 @@
+#include "support/scripted_terminal.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+std::vector<std::vector<Key>> parseBatches(std::string_view script) {
+    std::vector<std::vector<Key>> batches;
+    constexpr std::string_view separator = "{wait}";
+    for (;;) {
+        std::size_t at = script.find(separator);
+        std::string_view part = script.substr(0, at);
+        auto keys = parseKeyScript(part);
+        if (!keys) throw std::invalid_argument("bad key script: " + std::string(part));
+        batches.push_back(*keys);
+        if (at == std::string_view::npos) break;
+        script.remove_prefix(at + separator.size());
+    }
+    return batches;
+}
+
+ScriptedTerminal::ScriptedTerminal(std::vector<std::vector<Key>> batches) : batches_(std::move(batches)) {}
+
+ScriptedTerminal::ScriptedTerminal(std::string_view script) : ScriptedTerminal(parseBatches(script)) {}
+
+void ScriptedTerminal::present(const Display& display) {
+    ++presents;
+    lastPresented = &display;
+}
+
+std::optional<Key> ScriptedTerminal::readKey() {
+    if (batch_ >= batches_.size() || next_ >= batches_[batch_].size()) return std::nullopt;
+    return batches_[batch_][next_++];
+}
+
+void ScriptedTerminal::waitForInput(int) {
+    if (lastPresented != nullptr) {
+        const Display& d = *lastPresented;
+        waits.push_back(CursorRecord{d.cursorRow, d.cursorColumn, d.cursorVisible, d.cursorShape});
+    }
+    if (batch_ < batches_.size() && next_ < batches_[batch_].size()) return;
+    if (batch_ + 1 >= batches_.size()) throw RunEnded{-1, true};
+    ++batch_;
+    next_ = 0;
+}
+
+void ScriptedTerminal::ringBell() { ++bells; }
+
+void ScriptedTerminal::pause(int milliseconds) {
+    ++pauses;
+    pausedMilliseconds += milliseconds;
+}
+
+void ScriptedTerminal::close() { closed = true; }
+
+void ScriptedTerminal::endRun(int status) { throw RunEnded{status, false}; }
+
+bool ScriptedTerminal::keysLeft() const {
+    for (std::size_t b = batch_; b < batches_.size(); ++b) {
+        if (batches_[b].size() > (b == batch_ ? next_ : 0)) return true;
+    }
+    return false;
+}

@@ -1,0 +1,37 @@
+#include "app/program_flow.h"
+
+#include "screens/data_entry_form.h"
+#include "screens/page_frame.h"
+#include "screens/result_page.h"
+#include "screens/title_screen.h"
+
+int runProgram(RunState& state) {
+    Console& console = state.console;
+
+    clearScreen(console);
+    setDisplayMode(console, DisplayMode::Graphics320x200);
+    drawTitleScreen(console);
+    // The tables are filled while the finished title is on display.
+    loadDesignTables(state.tables);
+    waitForAnyKey(console);
+
+    // Through the 640x480 mode so that the text mode comes up 80 columns wide.
+    setDisplayMode(console, DisplayMode::Graphics640x480);
+    setDisplayMode(console, DisplayMode::Text);
+    drawPresentationPage(console);
+    waitForAnyKey(console);
+
+    runDataEntryForm(state);
+
+    drawResultGrid(console);
+    for (;;) {
+        drawResultPage(state);
+        char key = readNavigationKey(console);
+        applyNavigationKey(state, key);
+        if (key == 'f') break;
+    }
+
+    setColor(console, 15, 1);
+    closeConsole(console);
+    return 0;
+}

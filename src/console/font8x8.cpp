@@ -1,0 +1,299 @@
+// PSF console fonts: the 8x8 glyphs of code page 437, found through each
+// glyph's Unicode table entry.
+
+#include "console/font8x8.h"
+
+#include "console/cp437.h"
+
+#include <zlib.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// No 8x8 font comes near this; a larger file is refused instead of read.
+constexpr std::size_t maxFontBytes = std::size_t{1} << 20;
+
+constexpr std::uint32_t glyphRows = 8;
+constexpr char32_t blankCode = U'\u0020';
+constexpr char32_t noBreakSpace = U'\u00A0';
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A parsed font: glyph bitmaps of 8 bytes each, and for every code point the
+// first glyph whose Unicode entry lists it.
+struct PsfFont {
+    const std::uint8_t* bitmaps = nullptr;
+    std::uint32_t glyphCount = 0;
+    std::unordered_map<char32_t, std::uint32_t> glyphOf;
+};
+
+// The whole file, uncompressed when gzip; nothing when unreadable, damaged or too large.
+std::optional<Bytes> readFontFile(const std::string& path) {
+    gzFile file = gzopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return std::nullopt;
+    }
+    Bytes data;
+    std::uint8_t chunk[16384];
+    bool ok = true;
+    for (;;) {
+        const int got = gzread(file, chunk, static_cast<unsigned>(sizeof chunk));
+        if (got < 0) {
+            ok = false;
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        if (data.size() + static_cast<std::size_t>(got) > maxFontBytes) {
+            ok = false;
+            break;
+        }
+        data.insert(data.end(), chunk, chunk + got);
+    }
+    // A compressed stream cut short ends quietly in gzread; gzerror tells.
+    int status = Z_OK;
+    gzerror(file, &status);
+    if (status != Z_OK) {
+        ok = false;
+    }
+    if (gzclose(file) != Z_OK) {
+        ok = false;
+    }
+    if (!ok) {
+        return std::nullopt;
+    }
+    return data;
+}
+
+std::uint32_t le32(const Bytes& data, std::size_t at) {
+    return static_cast<std::uint32_t>(data[at]) | static_cast<std::uint32_t>(data[at + 1]) << 8 |
+           static_cast<std::uint32_t>(data[at + 2]) << 16 | static_cast<std::uint32_t>(data[at + 3]) << 24;
+}
+
+// PSF1: 4-byte header, 256 or 512 glyphs of `charsize` rows, then per glyph
+// 16-bit little-endian code points up to 0xFFFF; 0xFFFE opens the glyph's
+// combining sequences, which are skipped.
+std::optional<PsfFont> parsePsf1(const Bytes& data) {
+    constexpr std::uint8_t mode512 = 0x01;
+    constexpr std::uint8_t modeHasTable = 0x02;
+    constexpr std::uint8_t modeHasSequences = 0x04;
+    if (data.size() < 4) {
+        return std::nullopt;
+    }
+    const std::uint8_t mode = data[2];
+    const std::uint8_t charsize = data[3];
+    if ((mode & ~(mode512 | modeHasTable | modeHasSequences)) != 0 ||
+        (mode & (modeHasTable | modeHasSequences)) == 0 || charsize != glyphRows) {
+        return std::nullopt;
+    }
+    PsfFont font;
+    font.glyphCount = (mode & mode512) != 0 ? 512 : 256;
+    const std::size_t glyphBytes = std::size_t{font.glyphCount} * glyphRows;
+    if (data.size() - 4 < glyphBytes) {
+        return std::nullopt;
+    }
+    font.bitmaps = data.data() + 4;
+    std::size_t at = 4 + glyphBytes;
+    for (std::uint32_t glyph = 0; glyph < font.glyphCount; ++glyph) {
+        bool inSequences = false;
+        for (;;) {
+            if (data.size() - at < 2) {
+                return std::nullopt;
+            }
+            const auto code = static_cast<char32_t>(data[at] | data[at + 1] << 8);
+            at += 2;
+            if (code == 0xFFFF) {
+                break;
+            }
+            if (code == 0xFFFE) {
+                inSequences = true;
+            } else if (!inSequences) {
+                font.glyphOf.emplace(code, glyph);
+            }
+        }
+    }
+    return font;
+}
+
+// One UTF-8 character starting at `at`, strictly formed; advances `at`.
+std::optional<char32_t> decodeUtf8(const Bytes& data, std::size_t& at, std::size_t end) {
+    const std::uint8_t lead = data[at];
+    std::size_t extra = 0;
+    char32_t code = 0;
+    char32_t least = 0;
+    if (lead < 0x80) {
+        ++at;
+        return static_cast<char32_t>(lead);
+    }
+    if ((lead & 0xE0) == 0xC0) {
+        extra = 1;
+        code = lead & 0x1Fu;
+        least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        extra = 2;
+        code = lead & 0x0Fu;
+        least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        extra = 3;
+        code = lead & 0x07u;
+        least = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (end - at - 1 < extra) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 1; i <= extra; ++i) {
+        const std::uint8_t next = data[at + i];
+        if ((next & 0xC0) != 0x80) {
+            return std::nullopt;
+        }
+        code = code << 6 | (next & 0x3Fu);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        return std::nullopt;
+    }
+    at += 1 + extra;
+    return code;
+}
+
+// PSF2: 32-byte little-endian header, `length` glyphs, then per glyph UTF-8
+// characters up to 0xFF; 0xFE opens the glyph's sequences, which are skipped.
+std::optional<PsfFont> parsePsf2(const Bytes& data) {
+    constexpr std::size_t minHeader = 32;
+    constexpr std::uint32_t flagHasTable = 0x01;
+    if (data.size() < minHeader) {
+        return std::nullopt;
+    }
+    const std::uint32_t version = le32(data, 4);
+    const std::uint32_t headerSize = le32(data, 8);
+    const std::uint32_t flags = le32(data, 12);
+    const std::uint32_t length = le32(data, 16);
+    const std::uint32_t charsize = le32(data, 20);
+    const std::uint32_t height = le32(data, 24);
+    const std::uint32_t width = le32(data, 28);
+    if (version != 0 || (flags & flagHasTable) == 0 || width != 8 || height != glyphRows ||
+        charsize != glyphRows || length == 0 || headerSize < minHeader || headerSize > data.size()) {
+        return std::nullopt;
+    }
+    // 64-bit products: a hostile length cannot wrap around.
+    const std::uint64_t glyphBytes = std::uint64_t{length} * charsize;
+    if (glyphBytes > data.size() - headerSize) {
+        return std::nullopt;
+    }
+    PsfFont font;
+    font.glyphCount = length;
+    font.bitmaps = data.data() + headerSize;
+    std::size_t at = headerSize + static_cast<std::size_t>(glyphBytes);
+    const std::size_t end = data.size();
+    for (std::uint32_t glyph = 0; glyph < length; ++glyph) {
+        bool inSequences = false;
+        for (;;) {
+            if (at >= end) {
+                return std::nullopt;
+            }
+            const std::uint8_t byte = data[at];
+            if (byte == 0xFF) {
+                ++at;
+                break;
+            }
+            if (byte == 0xFE) {
+                inSequences = true;
+                ++at;
+                continue;
+            }
+            const std::optional<char32_t> code = decodeUtf8(data, at, end);
+            if (!code) {
+                return std::nullopt;
+            }
+            if (!inSequences) {
+                font.glyphOf.emplace(*code, glyph);
+            }
+        }
+    }
+    return font;
+}
+
+std::optional<PsfFont> parsePsf(const Bytes& data) {
+    if (data.size() >= 2 && data[0] == 0x36 && data[1] == 0x04) {
+        return parsePsf1(data);
+    }
+    if (data.size() >= 4 && data[0] == 0x72 && data[1] == 0xB5 && data[2] == 0x4A && data[3] == 0x86) {
+        return parsePsf2(data);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::array<std::uint8_t, 8>> glyphFor(const PsfFont& font, char32_t code) {
+    const auto found = font.glyphOf.find(code);
+    if (found == font.glyphOf.end()) {
+        return std::nullopt;
+    }
+    std::array<std::uint8_t, 8> rows{};
+    const std::uint8_t* bitmap = font.bitmaps + std::size_t{found->second} * glyphRows;
+    for (std::size_t row = 0; row < glyphRows; ++row) {
+        rows[row] = bitmap[row];
+    }
+    return rows;
+}
+
+Font8x8 mapCodePage437(const PsfFont& font) {
+    Font8x8 result;
+    // Byte 0 and the blank show the font's space, or nothing when it has none.
+    const std::array<std::uint8_t, 8> blank = glyphFor(font, blankCode).value_or(std::array<std::uint8_t, 8>{});
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        const auto index = static_cast<std::uint8_t>(byte);
+        if (byte == 0x00 || byte == 0x20) {
+            result.glyph[index] = blank;
+            result.present[index] = true;
+            continue;
+        }
+        const char32_t code = cp437ToUnicode(index);
+        std::optional<std::array<std::uint8_t, 8>> rows = glyphFor(font, code);
+        if (!rows && code == noBreakSpace) {
+            rows = blank;
+        }
+        if (rows) {
+            result.glyph[index] = *rows;
+            result.present[index] = true;
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+std::optional<Font8x8> loadFont8x8(const std::string& path) {
+    const std::optional<Bytes> data = readFontFile(path);
+    if (!data) {
+        return std::nullopt;
+    }
+    const std::optional<PsfFont> font = parsePsf(*data);
+    if (!font) {
+        return std::nullopt;
+    }
+    return mapCodePage437(*font);
+}
+
+std::optional<Font8x8> loadSystemFont8x8() {
+    // 8x8 fonts of the console-setup package, the widest code page 437 coverage first.
+    static constexpr const char* candidates[] = {
+        "Uni2-VGA8.psf.gz",    "FullGreek-VGA8.psf.gz", "Arabic-VGA8.psf.gz", "FullCyrSlav-VGA8.psf.gz",
+        "Uni1-VGA8.psf.gz",    "Lat2-VGA8.psf.gz",      "Lat15-VGA8.psf.gz",
+    };
+    for (const char* name : candidates) {
+        std::optional<Font8x8> font = loadFont8x8(std::string("/usr/share/consolefonts/") + name);
+        if (font) {
+            return font;
+        }
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,144 @@
+#include "screens/help_panel.h"
+
+#include <span>
+#include <string_view>
+
+namespace {
+
+constexpr int kPanelColour = 14;
+constexpr int kHintColour = 11;
+constexpr int kBodyColumn = 58;
+
+struct PanelLine {
+    int row;
+    int column;
+    std::string_view text;
+};
+
+// Headings, then either an advice body (consecutive rows from bodyRow at
+// column 58, an empty entry leaving its row blank) or numbered choices that
+// end with the hint "Scelta = numero".
+struct HelpPanel {
+    std::span<const PanelLine> headings;
+    int bodyRow = 0;
+    std::span<const std::string_view> body;
+    std::span<const PanelLine> choices;
+};
+
+// Code page 437: \xF8 degree sign, \x8A e grave, \x95 o grave.
+constexpr PanelLine kClassHeadings[] = {
+    {5, 58, "CLASSI DI ISOLAMENTO"},
+    {6, 58, " (sovratemperature)"},
+};
+constexpr PanelLine kClassChoices[] = {
+    {10, 58, "1 - Classe A (60\xF8" "C)"},
+    {12, 58, "2 - Classe E (75\xF8" "C)"},
+    {14, 58, "3 - Classe B (80\xF8" "C)"},
+    {16, 58, "4 - Classe F (100\xF8" "C)"},
+};
+
+constexpr PanelLine kLossHeadings[] = {
+    {5, 58, "  PERDITA LAMIERINI"},
+};
+constexpr PanelLine kLossChoices[] = {
+    {11, 58, "1 - Perdita 2.3 W/Kg"},
+    {13, 58, "2 - Perdita 1.7 W/Kg"},
+    {15, 58, "3 - Perdita 1.3 W/Kg"},
+};
+
+constexpr PanelLine kStackingHeadings[] = {
+    {5, 58, "    COEFFICIENTE"},
+    {6, 58, "   DI  STIPAMENTO"},
+    {7, 58, "   DEI  LAMIERINI"},
+};
+constexpr std::string_view kStackingBody[] = {
+    "Il coefficiente di",
+    "stipamento \x8A, di",
+    "norma, compreso fra",
+    "0.90 e 0.96.",
+    "Valori tipici sono:",
+    "0.92 - 0.93 - 0.94",
+};
+
+constexpr PanelLine kInductionHeadings[] = {
+    {5, 58, "     INDUZIONE"},
+};
+constexpr std::string_view kInductionBody[] = {
+    "L'induzione \x8A di",
+    "norma compresa fra",
+    "0.90 T e 1.20 T.",
+};
+
+constexpr PanelLine kCorrectionHeadings[] = {
+    {5, 58, " COEFFICIENTE  PER"},
+    {6, 58, "   LA CORREZIONE"},
+    {7, 58, "   DELLA DENSITA'"},
+    {8, 58, "    DI CORRENTE"},
+};
+constexpr std::string_view kCorrectionBody[] = {
+    "Di norma = 1",
+    "",
+    "Per reattanze che",
+    "funzionano per brevi",
+    "periodi e rimangono",
+    "inattive per lunghi",
+    "periodi pu\x95 essere",
+    "assunto maggiore di 1",
+    "",
+    "Valore massimo = 1.3",
+};
+
+constexpr PanelLine kColumnHeadings[] = {
+    {5, 59, "      COLONNE"},
+};
+constexpr PanelLine kColumnChoices[] = {
+    {10, 60, "1 - Colonna 25"},
+    {11, 60, "2 - Colonna 28"},
+    {12, 60, "3 - Colonna 32"},
+    {13, 60, "4 - Colonna 36"},
+    {14, 60, "5 - Colonna 40"},
+    {15, 60, "6 - Colonna 45"},
+    {16, 60, "7 - Colonna 50"},
+};
+
+HelpPanel panelFor(HelpPanelId id) {
+    switch (id) {
+    case HelpPanelId::Classes: return HelpPanel{kClassHeadings, 0, {}, kClassChoices};
+    case HelpPanelId::Loss: return HelpPanel{kLossHeadings, 0, {}, kLossChoices};
+    case HelpPanelId::Stacking: return HelpPanel{kStackingHeadings, 12, kStackingBody, {}};
+    case HelpPanelId::Induction: return HelpPanel{kInductionHeadings, 12, kInductionBody, {}};
+    case HelpPanelId::DensityCorrection: return HelpPanel{kCorrectionHeadings, 11, kCorrectionBody, {}};
+    case HelpPanelId::Columns: return HelpPanel{kColumnHeadings, 0, {}, kColumnChoices};
+    }
+    return HelpPanel{};
+}
+
+void writeLines(Console& console, std::span<const PanelLine> lines) {
+    for (const PanelLine& line : lines) {
+        moveCursor(console, line.row, line.column);
+        writeText(console, line.text);
+    }
+}
+
+}  // namespace
+
+void showHelpPanel(Console& console, HelpPanelId id) {
+    HelpPanel panel = panelFor(id);
+    setColor(console, kPanelColour, 1);
+    writeLines(console, panel.headings);
+    int row = panel.bodyRow;
+    for (std::string_view entry : panel.body) {
+        if (!entry.empty()) {
+            moveCursor(console, row, kBodyColumn);
+            writeText(console, entry);
+        }
+        ++row;
+    }
+    writeLines(console, panel.choices);
+    if (!panel.choices.empty()) {
+        setColor(console, kHintColour, 1);
+        moveCursor(console, 21, 60);
+        writeText(console, "Scelta = numero");
+    }
+    setColor(console, 15, 1);
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The command line. With no argument the program is the interactive system;
+// --help and --version answer as any Unix tool does; anything else is a
+// usage error.
+
+#include <string>
+#include <string_view>
+
+enum class CommandAction { Run, Help, Version, UsageError };
+
+struct CommandLine {
+    CommandAction action = CommandAction::Run;
+    std::string offending;  // the argument that made the usage error
+};
+
+CommandLine parseCommandLine(int argc, const char* const* argv);
+
+// Exit statuses of the command line and of the start.
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitNoTerminal = 1;
+
+// The text of --help, ending in a newline.
+std::string usageText();
+
+// The text of --version: "reattanze VERSION" and a newline.
+std::string versionText(std::string_view version);
+
+// The message of a usage error for stderr, two lines.
+std::string usageErrorText(const CommandLine& commandLine);
+
+// The one line for stderr when standard input or output is no terminal.
+std::string notTerminalText();

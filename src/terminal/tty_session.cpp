@@ -1,0 +1,332 @@
+#include "terminal/tty_session.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+enum class UndoKind { SignalHandler, RawMode, ScreenBytes };
+
+struct UndoAction {
+    UndoKind kind = UndoKind::RawMode;
+    int signal = 0;
+    struct sigaction previous {};
+};
+
+constexpr int kMaxUndo = 32;
+constexpr std::size_t kMaxRestoreBytes = 1024;
+
+// The session is one per process: the handlers reach it through these.
+UndoAction undoStack[kMaxUndo];
+volatile sig_atomic_t undoCount = 0;
+
+int terminalFd = -1;
+struct termios savedTermios {};
+struct termios rawTermios {};
+volatile sig_atomic_t rawActive = 0;     // our raw mode is on the terminal
+
+int restoreFd = -1;
+char restoreBytes[kMaxRestoreBytes];
+volatile sig_atomic_t restoreLength = 0;
+volatile sig_atomic_t screenActive = 0;  // the screen is in our state: the bytes are due
+
+int wakePipe[2] = {-1, -1};
+volatile sig_atomic_t resizedFlag = 0;
+volatile sig_atomic_t continuedFlag = 0;
+
+// An alternate stack, so that a stack overflow can still be restored from.
+alignas(16) char alternateStack[64 * 1024];
+
+const int kTerminatingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+const int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+void pushUndo(const UndoAction& action) {
+    if (undoCount >= kMaxUndo) return;
+    undoStack[undoCount] = action;
+    undoCount = undoCount + 1;
+}
+
+bool hasUndo(UndoKind kind) {
+    for (int i = 0; i < undoCount; ++i) {
+        if (undoStack[i].kind == kind) return true;
+    }
+    return false;
+}
+
+// Async-signal-safe.
+void writeAll(int fd, const char* bytes, std::size_t length) {
+    while (length > 0) {
+        ssize_t n = ::write(fd, bytes, length);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        bytes += n;
+        length -= static_cast<std::size_t>(n);
+    }
+}
+
+// Async-signal-safe: the terminal-facing actions, newest first, kept on the
+// stack (a stop comes back to them).
+void undoTerminalState() {
+    for (int i = undoCount - 1; i >= 0; --i) {
+        const UndoAction& action = undoStack[i];
+        if (action.kind == UndoKind::ScreenBytes && screenActive) {
+            writeAll(restoreFd, restoreBytes, static_cast<std::size_t>(restoreLength));
+            screenActive = 0;
+        } else if (action.kind == UndoKind::RawMode && rawActive) {
+            tcsetattr(terminalFd, TCSANOW, &savedTermios);
+            rawActive = 0;
+        }
+    }
+}
+
+void wake() {
+    if (wakePipe[1] >= 0) {
+        char byte = 's';
+        ssize_t ignored = ::write(wakePipe[1], &byte, 1);
+        (void)ignored;
+    }
+}
+
+// The disposition the signal had before the session: the default in place of
+// an ignored one, so that the signal sent again ends the program.
+void setPreviousDisposition(int sig) {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < undoCount; ++i) {
+        if (undoStack[i].kind == UndoKind::SignalHandler && undoStack[i].signal == sig &&
+            undoStack[i].previous.sa_handler != SIG_IGN) {
+            action = undoStack[i].previous;
+        }
+    }
+    sigaction(sig, &action, nullptr);
+}
+
+// Terminating and crash signals: restore, then the signal again. It is
+// blocked in here, so it arrives on return (a fault also comes again).
+void onFatalSignal(int sig) {
+    undoTerminalState();
+    setPreviousDisposition(sig);
+    raise(sig);
+}
+
+void onStopSignal(int sig) {
+    const int savedErrno = errno;
+    undoTerminalState();
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(sig, &stop, nullptr);
+    sigset_t only;
+    sigset_t before;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    raise(sig);
+    sigprocmask(SIG_UNBLOCK, &only, &before);  // the process stops here
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    struct sigaction again {};
+    again.sa_handler = onStopSignal;
+    sigemptyset(&again.sa_mask);
+    again.sa_flags = SA_RESTART;
+    sigaction(sig, &again, nullptr);
+    continuedFlag = 1;
+    wake();
+    errno = savedErrno;
+}
+
+void onResize(int) {
+    const int savedErrno = errno;
+    resizedFlag = 1;
+    wake();
+    errno = savedErrno;
+}
+
+void onContinue(int) {
+    const int savedErrno = errno;
+    continuedFlag = 1;
+    wake();
+    errno = savedErrno;
+}
+
+void installHandler(int sig, void (*handler)(int), bool keepIgnored, int extraFlags) {
+    struct sigaction previous {};
+    if (sigaction(sig, nullptr, &previous) != 0) return;
+    if (keepIgnored && previous.sa_handler == SIG_IGN) return;
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | extraFlags;
+    if (sigaction(sig, &action, nullptr) != 0) return;
+    UndoAction undo;
+    undo.kind = UndoKind::SignalHandler;
+    undo.signal = sig;
+    undo.previous = previous;
+    pushUndo(undo);
+}
+
+// The signals whose handlers write to the terminal.
+sigset_t restoringSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : kTerminatingSignals) sigaddset(&set, sig);
+    sigaddset(&set, SIGTSTP);
+    return set;
+}
+
+void setNonBlockingCloseOnExec(int fd) {
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    int fdFlags = fcntl(fd, F_GETFD);
+    if (fdFlags >= 0) fcntl(fd, F_SETFD, fdFlags | FD_CLOEXEC);
+}
+
+}  // namespace
+
+bool installSignalHandlers() {
+    if (wakePipe[0] < 0) {
+        if (pipe(wakePipe) != 0) return false;
+        setNonBlockingCloseOnExec(wakePipe[0]);
+        setNonBlockingCloseOnExec(wakePipe[1]);
+    }
+    stack_t current{};
+    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) != 0) {
+        stack_t ours{};
+        ours.ss_sp = alternateStack;
+        ours.ss_size = sizeof alternateStack;
+        sigaltstack(&ours, nullptr);
+    }
+    for (int sig : kTerminatingSignals) installHandler(sig, onFatalSignal, true, 0);
+    for (int sig : kCrashSignals) installHandler(sig, onFatalSignal, false, SA_ONSTACK);
+    installHandler(SIGTSTP, onStopSignal, true, 0);
+    installHandler(SIGWINCH, onResize, false, 0);
+    installHandler(SIGCONT, onContinue, false, 0);
+    return true;
+}
+
+bool enterRawMode(int fd) {
+    struct termios original {};
+    if (tcgetattr(fd, &original) != 0) return false;
+    struct termios raw = original;
+    raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON | INLCR | IGNCR);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+
+    const sigset_t held = restoringSignals();
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &held, &before);
+    terminalFd = fd;
+    savedTermios = original;
+    rawTermios = raw;
+    bool ok = tcsetattr(fd, TCSANOW, &raw) == 0;
+    if (ok) {
+        rawActive = 1;
+        if (!hasUndo(UndoKind::RawMode)) pushUndo(UndoAction{UndoKind::RawMode, 0, {}});
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return ok;
+}
+
+void setRestoreBytes(int fd, std::string_view bytes) {
+    const sigset_t held = restoringSignals();
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &held, &before);
+    const std::size_t length = bytes.size() < kMaxRestoreBytes ? bytes.size() : kMaxRestoreBytes;
+    std::memcpy(restoreBytes, bytes.data(), length);
+    restoreLength = static_cast<sig_atomic_t>(length);
+    restoreFd = fd;
+    screenActive = 1;
+    if (!hasUndo(UndoKind::ScreenBytes)) pushUndo(UndoAction{UndoKind::ScreenBytes, 0, {}});
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+bool writeToTerminal(int fd, std::string_view bytes) {
+    const sigset_t held = restoringSignals();
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &held, &before);
+    const char* data = bytes.data();
+    std::size_t length = bytes.size();
+    bool ok = true;
+    while (length > 0) {
+        ssize_t n = ::write(fd, data, length);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        data += n;
+        length -= static_cast<std::size_t>(n);
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return ok;
+}
+
+int signalWakeFd() { return wakePipe[0]; }
+
+PendingSignals takePendingSignals() {
+    if (wakePipe[0] >= 0) {
+        char drain[64];
+        while (::read(wakePipe[0], drain, sizeof drain) > 0) {
+        }
+    }
+    PendingSignals pending;
+    if (resizedFlag) {
+        resizedFlag = 0;
+        pending.resized = true;
+    }
+    if (continuedFlag) {
+        continuedFlag = 0;
+        pending.continued = true;
+    }
+    return pending;
+}
+
+bool resumeRawMode() {
+    if (!hasUndo(UndoKind::RawMode)) return false;
+    const sigset_t held = restoringSignals();
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &held, &before);
+    bool ok = tcsetattr(terminalFd, TCSANOW, &rawTermios) == 0;
+    if (ok) {
+        rawActive = 1;
+        if (hasUndo(UndoKind::ScreenBytes)) screenActive = 1;
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return ok;
+}
+
+void restoreTerminal() {
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
+    while (undoCount > 0) {
+        const UndoAction action = undoStack[undoCount - 1];
+        undoCount = undoCount - 1;
+        switch (action.kind) {
+            case UndoKind::ScreenBytes:
+                if (screenActive) writeAll(restoreFd, restoreBytes, static_cast<std::size_t>(restoreLength));
+                screenActive = 0;
+                break;
+            case UndoKind::RawMode:
+                if (rawActive) tcsetattr(terminalFd, TCSANOW, &savedTermios);
+                rawActive = 0;
+                break;
+            case UndoKind::SignalHandler:
+                sigaction(action.signal, &action.previous, nullptr);
+                break;
+        }
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}

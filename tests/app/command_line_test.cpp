@@ -1,0 +1,61 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+CommandLine parse(std::vector<const char*> arguments) {
+    arguments.insert(arguments.begin(), "reattanze");
+    return parseCommandLine(static_cast<int>(arguments.size()), arguments.data());
+}
+
+TEST(CommandLine, Actions) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> arguments;
+        CommandAction action;
+        const char* offending;
+    };
+    const Case cases[] = {
+        {"no argument runs", {}, CommandAction::Run, ""},
+        {"help", {"--help"}, CommandAction::Help, ""},
+        {"version", {"--version"}, CommandAction::Version, ""},
+        {"the first of help and version wins", {"--version", "--help"}, CommandAction::Version, ""},
+        {"unknown option", {"--colour"}, CommandAction::UsageError, "--colour"},
+        {"short help is not known", {"-h"}, CommandAction::UsageError, "-h"},
+        {"an abbreviation is not known", {"--hel"}, CommandAction::UsageError, "--hel"},
+        {"an operand", {"design.txt"}, CommandAction::UsageError, "design.txt"},
+        {"an operand after help", {"--help", "x"}, CommandAction::UsageError, "x"},
+        {"an option before help", {"-x", "--help"}, CommandAction::UsageError, "-x"},
+        {"double dash", {"--"}, CommandAction::UsageError, "--"},
+        {"empty argument", {""}, CommandAction::UsageError, ""},
+        {"option with a value", {"--help=yes"}, CommandAction::UsageError, "--help=yes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandLine line = parse(c.arguments);
+        EXPECT_EQ(line.action, c.action);
+        EXPECT_EQ(line.offending, c.offending);
+    }
+}
+
+TEST(CommandLine, Texts) {
+    EXPECT_EQ(versionText("1.0.0"), "reattanze 1.0.0\n");
+
+    const std::string usage = usageText();
+    EXPECT_EQ(usage.rfind("Usage: reattanze [--help] [--version]\n", 0), 0u);
+    EXPECT_EQ(usage.back(), '\n');
+
+    EXPECT_EQ(usageErrorText(parse({"--colour"})),
+              "reattanze: unrecognized option '--colour'\nTry 'reattanze --help' for more information.\n");
+    EXPECT_EQ(usageErrorText(parse({"design.txt"})),
+              "reattanze: unexpected argument 'design.txt'\nTry 'reattanze --help' for more information.\n");
+
+    const std::string notTerminal = notTerminalText();
+    EXPECT_EQ(notTerminal.find('\n'), notTerminal.size() - 1);
+}
+
+}  // namespace

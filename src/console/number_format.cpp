@@ -1,0 +1,316 @@
+#include "console/number_format.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <system_error>
+
+namespace {
+
+constexpr int kFormDigits = 16;  // digits of the decimal form of a single
+constexpr int kFreeDigits = 7;   // significant digits of the free format
+
+DecimalDigits zeroDigits(bool negative) {
+    DecimalDigits zero;
+    zero.negative = negative;
+    return zero;
+}
+
+bool isZero(const DecimalDigits& value) { return value.digits == "0"; }
+
+// The exact decimal expansion of a finite single, which is always finite: a
+// 24-bit whole number times a power of two from 2^-149 to 2^104, at most 113
+// significant digits.
+DecimalDigits exactDigits(float value) {
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    const auto biased = static_cast<int>((bits >> 23) & 0xFFu);
+    std::uint32_t mantissa = bits & 0x7FFFFFu;
+    int exponent = -149;
+    if (biased != 0) {
+        mantissa |= 0x800000u;
+        exponent = biased - 150;
+    }
+    if (mantissa == 0) return zeroDigits(false);
+
+    // Little-endian decimal digits of the whole number mantissa x 2^exponent,
+    // or mantissa x 5^-exponent for a negative exponent (then scaled by
+    // 10^exponent).
+    std::array<unsigned char, 128> number{};
+    int length = 0;
+    for (std::uint32_t rest = mantissa; rest != 0; rest /= 10) {
+        number[length++] = static_cast<unsigned char>(rest % 10);
+    }
+    const unsigned factor = exponent >= 0 ? 2u : 5u;
+    for (int step = 0; step < std::abs(exponent); ++step) {
+        unsigned carry = 0;
+        for (int i = 0; i < length; ++i) {
+            const unsigned product = number[i] * factor + carry;
+            number[i] = static_cast<unsigned char>(product % 10);
+            carry = product / 10;
+        }
+        if (carry != 0) number[length++] = static_cast<unsigned char>(carry);
+    }
+
+    DecimalDigits result;
+    result.negative = std::signbit(value);
+    result.digits.clear();
+    for (int i = length - 1; i >= 0; --i) result.digits += static_cast<char>('0' + number[i]);
+    result.pointPosition = length + std::min(exponent, 0);
+    while (result.digits.back() == '0') result.digits.pop_back();
+    return result;
+}
+
+void appendZeros(std::string& text, int count) {
+    if (count > 0) text.append(static_cast<std::size_t>(count), '0');
+}
+
+// "E", the sign of the exponent and at least two digits: E+07, E-05.
+void appendExponent(std::string& text, int exponent) {
+    text += 'E';
+    text += exponent < 0 ? '-' : '+';
+    std::array<char, 16> buffer{};
+    const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::abs(exponent)).ptr;
+    if (end - buffer.data() < 2) text += '0';
+    text.append(buffer.data(), end);
+}
+
+// Digit `index` of the value's digits, zeros past the last one.
+char digitAt(const DecimalDigits& value, int index) {
+    if (isZero(value) || index < 0 || index >= static_cast<int>(value.digits.size())) return '0';
+    return value.digits[static_cast<std::size_t>(index)];
+}
+
+std::string nonFiniteText(float value) {
+    if (std::isnan(value)) return " NAN";
+    return value < 0 ? "-INF" : " INF";
+}
+
+struct Pattern {
+    int before = 1;  // n: positions before the point
+    int decimals = 0;  // d
+    bool point = false;
+};
+
+Pattern readPattern(std::string_view text) {
+    Pattern pattern;
+    pattern.before = 0;
+    for (const char c : text) {
+        if (c == '.') {
+            if (pattern.point) break;
+            pattern.point = true;
+        } else if (c == '#') {
+            ++(pattern.point ? pattern.decimals : pattern.before);
+        }
+    }
+    // A field has at least one position before the point.
+    pattern.before = std::max(pattern.before, 1);
+    return pattern;
+}
+
+// The value in a field with `width` positions before the point: blanks, the
+// "-", a "0" when there is no integer digit and room for it, the integer
+// digits, then the point and exactly d decimals.
+std::string fieldText(const DecimalDigits& value, int width, const Pattern& pattern) {
+    const int point = value.pointPosition;
+    const int used = std::max(point, 0) + (value.negative ? 1 : 0);
+    const int leadingZero = (point <= 0 && used < width) ? 1 : 0;
+    std::string text(static_cast<std::size_t>(std::max(width - used - leadingZero, 0)), ' ');
+    if (value.negative) text += '-';
+    if (leadingZero == 1) text += '0';
+    for (int i = 0; i < point; ++i) text += digitAt(value, i);
+    if (pattern.point) {
+        text += '.';
+        for (int i = 0; i < pattern.decimals; ++i) text += digitAt(value, point + i);
+    }
+    return text;
+}
+
+// The exponent form of a field: one position for the sign ("0" for a positive
+// value when it is the only position before the point), the other n - 1
+// positions and the d decimals for the leading significant digits, then the
+// exponent. A lone "#" shows its one digit after the sign position.
+std::string exponentText(const DecimalDigits& exact, const Pattern& pattern) {
+    int lead = pattern.before - 1;
+    if (lead + pattern.decimals < 1) lead = 1;
+    const DecimalDigits value = roundDigits(exact, lead + pattern.decimals);
+    std::string text;
+    if (value.negative) {
+        text += '-';
+    } else {
+        text += lead == 0 ? '0' : ' ';
+    }
+    for (int i = 0; i < lead; ++i) text += digitAt(value, i);
+    if (pattern.point) {
+        text += '.';
+        for (int i = 0; i < pattern.decimals; ++i) text += digitAt(value, lead + i);
+    }
+    appendExponent(text, value.pointPosition - lead);
+    return text;
+}
+
+// The "%" that marks a value too wide for its field.
+std::string overflowText(std::string_view text) {
+    std::string marked(1, '%');
+    marked += text;
+    return marked;
+}
+
+bool isSkipped(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The text read one character at a time with the skipped characters left out;
+// '\0' at the end.
+struct Scanner {
+    std::string_view text;
+    std::size_t at = 0;
+};
+
+char peek(Scanner& scanner) {
+    while (scanner.at < scanner.text.size() && isSkipped(scanner.text[scanner.at])) ++scanner.at;
+    return scanner.at < scanner.text.size() ? scanner.text[scanner.at] : '\0';
+}
+
+// Saturating, so an absurdly long exponent stays an int.
+constexpr int kExponentLimit = 999999999;
+
+}  // namespace
+
+DecimalDigits roundDigits(DecimalDigits value, int count) {
+    if (isZero(value)) return value;
+    if (count < 0) return zeroDigits(value.negative);
+    if (static_cast<int>(value.digits.size()) <= count) return value;
+
+    const bool up = value.digits[static_cast<std::size_t>(count)] >= '5';
+    value.digits.resize(static_cast<std::size_t>(count));
+    if (up) {
+        int i = count - 1;
+        while (i >= 0 && value.digits[static_cast<std::size_t>(i)] == '9') {
+            value.digits[static_cast<std::size_t>(i)] = '0';
+            --i;
+        }
+        if (i < 0) {
+            value.digits.assign(1, '1');
+            ++value.pointPosition;
+        } else {
+            ++value.digits[static_cast<std::size_t>(i)];
+        }
+    }
+    while (!value.digits.empty() && value.digits.back() == '0') value.digits.pop_back();
+    if (value.digits.empty()) return zeroDigits(value.negative);
+    return value;
+}
+
+DecimalDigits decimalDigits(float value) {
+    if (!std::isfinite(value)) return zeroDigits(false);
+    return roundDigits(exactDigits(value), kFormDigits);
+}
+
+std::string formatFree(float value) {
+    if (!std::isfinite(value)) return nonFiniteText(value);
+    const DecimalDigits rounded = roundDigits(decimalDigits(value), kFreeDigits);
+    if (isZero(rounded)) return " 0";
+
+    const std::string& digits = rounded.digits;
+    const int count = static_cast<int>(digits.size());
+    const int point = rounded.pointPosition;
+    std::string text(1, rounded.negative ? '-' : ' ');
+    if (point > kFreeDigits || point - count < -kFreeDigits) {
+        text += digits.front();
+        if (count > 1) {
+            text += '.';
+            text.append(digits, 1);
+        }
+        appendExponent(text, point - 1);
+    } else if (point <= 0) {
+        text += '.';
+        appendZeros(text, -point);
+        text += digits;
+    } else if (point < count) {
+        text.append(digits, 0, static_cast<std::size_t>(point));
+        text += '.';
+        text.append(digits, static_cast<std::size_t>(point));
+    } else {
+        text += digits;
+        appendZeros(text, point - count);
+    }
+    return text;
+}
+
+std::string formatPattern(std::string_view patternText, float value) {
+    if (!std::isfinite(value)) return overflowText(nonFiniteText(value));
+    const Pattern pattern = readPattern(patternText);
+    const DecimalDigits exact = decimalDigits(value);
+    // The last kept digit is the d-th decimal.
+    const DecimalDigits shown = roundDigits(exact, exact.pointPosition + pattern.decimals);
+    const int used = std::max(shown.pointPosition, 0) + (shown.negative ? 1 : 0);
+    if (used <= pattern.before) return fieldText(shown, pattern.before, pattern);
+    if (used <= pattern.before + 4) return overflowText(fieldText(shown, used, pattern));
+    return overflowText(exponentText(exact, pattern));
+}
+
+double parseNumber(std::string_view text) {
+    Scanner scanner{text};
+    bool negative = false;
+    char c = peek(scanner);
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        ++scanner.at;
+    }
+
+    std::string whole;
+    std::string fraction;
+    bool point = false;
+    for (c = peek(scanner); isDigit(c) || (c == '.' && !point); c = peek(scanner)) {
+        if (c == '.') {
+            point = true;
+        } else {
+            (point ? fraction : whole) += c;
+        }
+        ++scanner.at;
+    }
+    if (whole.empty() && fraction.empty()) return 0.0;
+
+    int exponent = 0;
+    if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+        Scanner ahead = scanner;
+        ++ahead.at;
+        bool exponentNegative = false;
+        char e = peek(ahead);
+        if (e == '+' || e == '-') {
+            exponentNegative = e == '-';
+            ++ahead.at;
+        }
+        bool anyDigit = false;
+        for (e = peek(ahead); isDigit(e); e = peek(ahead)) {
+            exponent = exponent < kExponentLimit / 10 ? exponent * 10 + (e - '0') : kExponentLimit;
+            anyDigit = true;
+            ++ahead.at;
+        }
+        // An "E" without digits cannot continue the number: it is left unread.
+        exponent = anyDigit ? (exponentNegative ? -exponent : exponent) : 0;
+    }
+
+    std::string buffer = whole.empty() ? std::string("0") : whole;
+    if (!fraction.empty()) buffer += '.' + fraction;
+    buffer += 'e';
+    std::array<char, 16> exponentText{};
+    buffer.append(exponentText.data(),
+                  std::to_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent).ptr);
+
+    double magnitude = 0.0;
+    const auto [end, error] = std::from_chars(buffer.data(), buffer.data() + buffer.size(), magnitude);
+    (void)end;
+    if (error == std::errc::result_out_of_range) {
+        // Beyond the doubles: infinity when the first significant digit stands
+        // far left of the point, zero when far right of it.
+        const std::string digits = whole + fraction;
+        const auto first = std::min(digits.find_first_not_of('0'), digits.size());
+        const long long position = static_cast<long long>(whole.size()) - static_cast<long long>(first);
+        magnitude = position + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    }
+    return negative ? -magnitude : magnitude;
+}

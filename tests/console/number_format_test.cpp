@@ -1,0 +1,265 @@
+#include "console/number_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr float kLargest = std::numeric_limits<float>::max();
+constexpr float kSmallest = std::numeric_limits<float>::denorm_min();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+struct DigitsRow {
+    const char* name;
+    float value;
+    bool negative;
+    const char* digits;
+    int pointPosition;
+};
+
+TEST(DecimalDigits, SixteenDigitsOfTheExactValue) {
+    const std::vector<DigitsRow> rows = {
+        {"zero", 0.0f, false, "0", 0},
+        {"negative zero is zero", -0.0f, false, "0", 0},
+        {"whole number", 1000.0f, false, "1", 4},
+        {"below one", 0.05f, false, "5000000074505806", -1},
+        {"exact half", 0.125f, false, "125", 0},
+        {"17th digit below 5 is cut", 2.3f, false, "2299999952316284", 1},
+        {"17th digit 5 or more rounds up", 1.7f, false, "1700000047683716", 1},
+        {"negative keeps its digits", -0.96f, true, "9599999785423279", 0},
+        {"largest single", kLargest, false, "3402823466385289", 39},
+        {"smallest single", kSmallest, false, "1401298464324817", -44},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const DecimalDigits digits = decimalDigits(row.value);
+        EXPECT_EQ(digits.negative, row.negative);
+        EXPECT_EQ(digits.digits, row.digits);
+        EXPECT_EQ(digits.pointPosition, row.pointPosition);
+    }
+}
+
+struct RoundRow {
+    const char* name;
+    DecimalDigits value;
+    int count;
+    DecimalDigits expected;
+};
+
+TEST(DecimalDigits, RoundsHalfAwayFromZero) {
+    const std::vector<RoundRow> rows = {
+        {"short enough is unchanged", {false, "123", 3}, 7, {false, "123", 3}},
+        {"below the half is cut", {false, "12345664", 8}, 7, {false, "1234566", 8}},
+        {"the half goes up", {false, "12345665", 8}, 7, {false, "1234567", 8}},
+        {"carry through nines", {false, "16777215", 8}, 7, {false, "1677722", 8}},
+        {"carry out of the first digit", {false, "9995", 2}, 3, {false, "1", 3}},
+        {"trailing zeros dropped", {false, "1204", 4}, 3, {false, "12", 4}},
+        {"negative rounds its magnitude", {true, "25", 1}, 1, {true, "3", 1}},
+        {"count 0 and first digit 5", {false, "5", -1}, 0, {false, "1", 0}},
+        {"count 0 and first digit 4", {false, "49", -1}, 0, {false, "0", 0}},
+        {"negative count gives zero with its sign", {true, "9", -3}, -1, {true, "0", 0}},
+        {"zero stays zero", {false, "0", 0}, 0, {false, "0", 0}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const DecimalDigits rounded = roundDigits(row.value, row.count);
+        EXPECT_EQ(rounded.negative, row.expected.negative);
+        EXPECT_EQ(rounded.digits, row.expected.digits);
+        EXPECT_EQ(rounded.pointPosition, row.expected.pointPosition);
+    }
+}
+
+struct FreeRow {
+    const char* name;
+    float value;
+    const char* text;
+};
+
+TEST(FormatFree, ShortFreeFormat) {
+    const std::vector<FreeRow> rows = {
+        {"loss figure 2.3", 2.3f, " 2.3"},
+        {"loss figure 1.7", 1.7f, " 1.7"},
+        {"no zero before the point", 0.93f, " .93"},
+        {"zero after the point", 0.05f, " .05"},
+        {"tenth", 0.1f, " .1"},
+        {"whole number", 25.0f, " 25"},
+        {"trailing zeros written", 100.0f, " 100"},
+        {"integer and decimals", 123.456f, " 123.456"},
+        {"seven digits plain", 1234567.0f, " 1234567"},
+        {"a million", 1000000.0f, " 1000000"},
+        {"eight digits go to exponent", 12345678.0f, " 1.234568E+07"},
+        {"single digit exponent form", 10000000.0f, " 1E+07"},
+        {"half at the 8th digit rounds up", 16777215.0f, " 1.677722E+07"},
+        {"half rounds away, not to even", 12345665.0f, " 1.234567E+07"},
+        {"last digit at 1E-07 stays plain", 0.0001234f, " .0001234"},
+        {"last digit below 1E-07", 0.00001234f, " 1.234E-05"},
+        {"1E-07 plain", 0.0000001f, " .0000001"},
+        {"1.5E-07 exponent", 0.00000015f, " 1.5E-07"},
+        {"1E-08", 0.00000001f, " 1E-08"},
+        {"rounding carries to a new digit", std::nextafter(2.0f, 0.0f), " 2"},
+        {"largest below one", std::nextafter(1.0f, 0.0f), " .9999999"},
+        {"zero", 0.0f, " 0"},
+        {"negative zero", -0.0f, " 0"},
+        {"negative", -2.3f, "-2.3"},
+        {"negative below one", -0.5f, "-.5"},
+        {"negative exponent form", -12345678.0f, "-1.234568E+07"},
+        {"largest single", kLargest, " 3.402823E+38"},
+        {"smallest single", kSmallest, " 1.401298E-45"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(formatFree(row.value), row.text);
+    }
+}
+
+TEST(FormatFree, ValuesThatAreNotNumbersStayShort) {
+    EXPECT_EQ(formatFree(std::numeric_limits<float>::infinity()), " INF");
+    EXPECT_EQ(formatFree(-std::numeric_limits<float>::infinity()), "-INF");
+    EXPECT_EQ(formatFree(std::numeric_limits<float>::quiet_NaN()), " NAN");
+    EXPECT_EQ(formatPattern("#.##", std::numeric_limits<float>::infinity()), "% INF");
+}
+
+struct PatternRow {
+    const char* name;
+    const char* pattern;
+    float value;
+    const char* text;
+};
+
+TEST(FormatPattern, FixedFields) {
+    const std::vector<PatternRow> rows = {
+        {"zero before the point", "#.##", 0.93f, "0.93"},
+        {"decimals padded", "#.##", 1.2f, "1.20"},
+        {"1.3", "#.##", 1.3f, "1.30"},
+        {"0.9", "#.##", 0.9f, "0.90"},
+        {"zero", "#.##", 0.0f, "0.00"},
+        {"below the last decimal", "#.##", 0.004f, "0.00"},
+        {"single of 0.005 lies below the half", "#.##", 0.005f, "0.00"},
+        {"single of 1.005 lies below the half", "#.##", 1.005f, "1.00"},
+        {"exact half rounds away", "#.##", 0.125f, "0.13"},
+        {"sign takes the only position", "#.##", -0.5f, "-.50"},
+        {"negative that rounds to zero keeps its sign", "#.##", -0.004f, "-.00"},
+        {"one decimal", "#.#", 2.3f, "2.3"},
+        {"single of 0.05 lies above the half", "#.#", 0.05f, "0.1"},
+        {"two positions pad with a blank", "##.##", 0.85886f, " 0.86"},
+        {"rounding up the last decimal", "##.##", 9.506f, " 9.51"},
+        {"field full", "##.##", 26.21f, "26.21"},
+        {"room for sign and zero", "##.##", -0.5f, "-0.50"},
+        {"four decimals", "#.####", 0.11239f, "0.1124"},
+        {"four decimals above one", "#.####", 1.3853f, "1.3853"},
+        {"whole field", "####", 68.335f, "  68"},
+        {"carry into a new digit", "####", 4779.9f, "4780"},
+        {"below the half is zero", "####", 0.4f, "   0"},
+        {"above the half is one", "####", 0.6f, "   1"},
+        {"half of a unit rounds away", "####", 2.5f, "   3"},
+        {"123.5", "####", 123.5f, " 124"},
+        {"largest that fits", "####", 9999.4f, "9999"},
+        {"negative whole", "####", -12.0f, " -12"},
+        {"negative zero of a whole field", "####", -0.4f, "  -0"},
+        {"other n and d", "###.###", 3.14159f, "  3.142"},
+        {"many decimals", "#.######", 0.1f, "0.100000"},
+        // Exactly 0.10010015219449996..., whose 16-digit form 0.1001001521945
+        // rounds up at the 12th decimal where the exact value would not.
+        {"decimals rounded from the 16-digit form", "#.############", 0.100100152f, "0.100100152195"},
+        {"lone position", "#", 5.0f, "5"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(formatPattern(row.pattern, row.value), row.text);
+    }
+}
+
+TEST(FormatPattern, OverflowWrittenInFullAfterPercent) {
+    const std::vector<PatternRow> rows = {
+        {"two integer digits in one position", "#.##", 12.5f, "%12.50"},
+        {"the minus needs the only position", "#.##", -1.5f, "%-1.50"},
+        {"rounding makes a digit more", "#.#", 9.96f, "%10.0"},
+        {"single of 99.995 lies above the half", "##.##", 99.995f, "%100.00"},
+        {"negative two digits", "##.##", -12.5f, "%-12.50"},
+        {"five digits", "####", 12345.0f, "%12345"},
+        {"9999.5 rounds out of the field", "####", 9999.5f, "%10000"},
+        {"four digits too many still in full", "####", 12345678.0f, "%12345678"},
+        {"four over one position", "#.##", 99999.0f, "%99999.00"},
+        {"lone position", "#", 12.0f, "%12"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(formatPattern(row.pattern, row.value), row.text);
+    }
+}
+
+TEST(FormatPattern, FarOverflowInExponentForm) {
+    const std::vector<PatternRow> rows = {
+        {"one position shows 0 for the sign", "#.##", 123456.0f, "%0.12E+06"},
+        {"blank sign and three digits", "####", 123456789.0f, "% 123E+06"},
+        {"rounding carries into the exponent", "#.##", 999999.0f, "%0.10E+07"},
+        {"exponent digits round half away", "#.##", 125000.0f, "%0.13E+06"},
+        {"negative with one position", "#.##", -123456.0f, "%-.12E+06"},
+        {"negative with two positions", "##.##", -1234567.0f, "%-1.23E+06"},
+        {"lone position shows one digit", "#", 123456.0f, "% 1E+05"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(formatPattern(row.pattern, row.value), row.text);
+    }
+}
+
+struct ParseRow {
+    const char* name;
+    const char* text;
+    double value;
+};
+
+TEST(ParseNumber, ReadsWhatTheTextSpells) {
+    const std::vector<ParseRow> rows = {
+        {"decimal", "0.93", 0.93},
+        {"leading point", ".5", 0.5},
+        {"trailing point", "5.", 5.0},
+        {"leading zeros", "0004", 4.0},
+        {"lone point", ".", 0.0},
+        {"empty", "", 0.0},
+        {"lone minus", "-", 0.0},
+        {"blanks everywhere", " 1 . 5 ", 1.5},
+        {"blank between digits", "1 2", 12.0},
+        {"tab CR and LF", "\t1\r\n2", 12.0},
+        {"stops at a comma", "1,5", 1.0},
+        {"second point stops", "1.2.3", 1.2},
+        {"stops at letters", "12abc", 12.0},
+        {"plus sign", "+7", 7.0},
+        {"minus sign", "-2.5", -2.5},
+        {"blank after the sign", "- 2", -2.0},
+        {"two signs", "--1", 0.0},
+        {"exponent E", "1E3", 1000.0},
+        {"exponent e negative", "1e-2", 0.01},
+        {"exponent D", "2D2", 200.0},
+        {"exponent d with plus", "2d+2", 200.0},
+        {"blanks in the exponent", "1 E - 2", 0.01},
+        {"E without digits is left", "1E", 1.0},
+        {"E and sign without digits", "3E+", 3.0},
+        {"point after the exponent stops", "1E2.5", 100.0},
+        {"exponent without mantissa", "E5", 0.0},
+        {"nearest double", "0.3", 0.3},
+        {"tie between doubles goes to even", "9007199254740993", 9007199254740992.0},
+        {"forty digits", "1234567890123456789012345678901234567890", 1.2345678901234568e39},
+        {"beyond the doubles", "1e999", kInfinity},
+        {"negative beyond the doubles", "-1e999", -kInfinity},
+        {"below the doubles", "1e-999", 0.0},
+        {"endless exponent", "1e99999999999999999999", kInfinity},
+        {"zero with a huge exponent", "0e99999999999", 0.0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(parseNumber(row.text), row.value);
+    }
+}
+
+TEST(ParseNumber, VeryLongNumeralsLeaveTheDoubles) {
+    EXPECT_EQ(parseNumber(std::string(400, '9')), kInfinity);
+    EXPECT_EQ(parseNumber("." + std::string(400, '0') + "1"), 0.0);
+}
+
+}  // namespace

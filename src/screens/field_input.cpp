@@ -1,0 +1,50 @@
+#include "screens/field_input.h"
+
+#include "console/line_input.h"
+
+namespace {
+
+constexpr std::string_view kFieldBlanks = "         ";  // behind the prompt: its two blanks, "? " and 5 answer columns
+
+bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+bool digitsOnly(std::string_view answer) {
+    for (char ch : answer) {
+        if (!isDigit(ch)) return false;
+    }
+    return true;
+}
+
+bool digitsAndOnePoint(std::string_view answer) {
+    int points = 0;
+    for (char ch : answer) {
+        if (ch == '.' && ++points == 2) return false;
+        if (!isDigit(ch) && ch != '.') return false;
+    }
+    return true;
+}
+
+// Asks the field until the answer passes the test.
+std::string readField(Console& console, std::string_view prompt, int row, int column,
+                      bool (*passes)(std::string_view)) {
+    for (;;) {
+        moveCursor(console, row, column + static_cast<int>(prompt.size()));
+        writeLine(console, kFieldBlanks);
+        moveCursor(console, row, column);
+        writeText(console, prompt);
+        writeText(console, "  ");
+        std::string answer = readLine(console, "");
+        if (passes(answer)) return answer;
+        beep(console);
+    }
+}
+
+}  // namespace
+
+std::string readIntegerField(Console& console, std::string_view prompt, int row, int column) {
+    return readField(console, prompt, row, column, digitsOnly);
+}
+
+std::string readDecimalField(Console& console, std::string_view prompt, int row, int column) {
+    return readField(console, prompt, row, column, digitsAndOnePoint);
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The key decoder: bytes read from the terminal become PC keys (a character
+// code, or code 0 and a scan code). It does no I/O and has no clock: it is fed
+// bytes, and told how long the input has been quiet, so that a lone ESC can be
+// told from the start of an escape sequence.
+//
+// What it knows:
+// - cursor, editing and function keys as xterm, VTE, kitty, tmux (TERM screen
+//   or tmux-256color), rxvt/urxvt and the Linux console send them, in normal
+//   and application cursor mode, with the xterm modifier parameter
+//   (CSI 1;m X, CSI n;m ~, m = 1 + Shift 1 + Alt 2 + Ctrl 4) and rxvt's
+//   suffixes (~ plain, $ Shift, ^ Ctrl, @ Ctrl-Shift);
+// - Alt with a letter or digit as ESC followed by the character. xterm sends
+//   Alt with a letter as a UTF-8 character instead (Alt-x as U+00F8 "ø"):
+//   that is taken as the character it is, and dropped when, like ø, it has no
+//   code page 437 byte;
+// - UTF-8 text, turned into code page 437 bytes; a character without one is
+//   dropped, as are the glyphs of codes 1-31 (☺ must not read as Ctrl-A);
+// - bracketed paste (CSI 200~ … CSI 201~): its inside is text only;
+// - terminal replies (device attributes, mode and setting reports, window
+//   reports, cursor position reports, kitty graphics answers): taken out whole
+//   and kept for takeReply.
+// Any other escape sequence is swallowed whole, so no part of it is typed.
+
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/keys.h"
+
+// An ESC, or an unfinished sequence, with nothing after it for this long was typed as it stands.
+inline constexpr int kEscTimeoutMs = 50;
+// The longest escape sequence or control string taken whole; a longer one is
+// cut there and the rest of it skipped as it arrives.
+inline constexpr std::size_t kMaxSequenceBytes = 256;
+// Replies kept for takeReply; when more arrive the oldest is dropped.
+inline constexpr std::size_t kMaxReplies = 16;
+
+enum class Match { Key, NeedMore, NotAKey };
+
+// The part of a cut sequence still to come: parameters up to the final byte of
+// a control sequence, or the text of a control string up to its terminator.
+enum class Skip { None, ControlSequence, ControlString };
+
+struct MatchResult {
+    Match match = Match::NotAKey;
+    Key key{};               // the key, for Match::Key
+    std::size_t length = 0;  // bytes taken by the key or by what is swallowed; 0 for NeedMore
+    bool reply = false;      // NotAKey: the bytes are one whole terminal reply
+    Skip skip = Skip::None;  // NotAKey: the sequence was cut at kMaxSequenceBytes
+};
+
+// Classifies the bytes at the start of `bytes` outside a paste: a key, the
+// beginning of a sequence that needs more bytes, or bytes that are no key
+// (dropped bytes, swallowed sequences, replies). Empty input needs more.
+MatchResult matchSequence(std::string_view bytes);
+
+struct KeyDecoder {
+    std::string pending;           // bytes fed and not yet decoded, from `start` on
+    std::size_t start = 0;
+    bool inPaste = false;          // between CSI 200~ and CSI 201~, however long the paste waits
+    Skip skipping = Skip::None;    // the rest of a cut sequence is being skipped
+    std::deque<std::string> replies;  // terminal replies, oldest first
+};
+
+// Appends bytes read from the terminal.
+void feedBytes(KeyDecoder& decoder, std::string_view bytes);
+
+// The next decoded key, if one is complete. idleMs is the time since the last
+// byte arrived: an ESC or unfinished sequence that has waited kEscTimeoutMs is
+// taken as typed (Esc, then the rest as characters; ESC with one character as
+// Alt with it), an unfinished UTF-8 character is dropped.
+std::optional<Key> nextKey(KeyDecoder& decoder, int idleMs);
+
+// True while bytes wait for more to come: the caller then waits for input
+// with a timeout and calls nextKey again with the time that has passed.
+bool hasPendingBytes(const KeyDecoder& decoder);
+
+// The oldest terminal reply taken out of the input, as its bytes ("\x1b[?62;4c").
+std::optional<std::string> takeReply(KeyDecoder& decoder);

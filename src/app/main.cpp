@@ -1,2 +1,55 @@
-// Entry point; the program flow is being assembled.
-int main() { return 0; }
+// The program: the command line, then the interactive run in this terminal.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <optional>
+
+#include "app/command_line.h"
+#include "app/program_flow.h"
+#include "console/console.h"
+#include "console/font8x8.h"
+#include "screens/run_state.h"
+#include "terminal/posix_terminal.h"
+
+namespace {
+
+void writeTo(std::FILE* stream, const std::string& text) { std::fputs(text.c_str(), stream); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const CommandLine commandLine = parseCommandLine(argc, argv);
+    switch (commandLine.action) {
+        case CommandAction::Help:
+            writeTo(stdout, usageText());
+            return 0;
+        case CommandAction::Version:
+            writeTo(stdout, versionText(REATTANZE_VERSION));
+            return 0;
+        case CommandAction::UsageError:
+            writeTo(stderr, usageErrorText(commandLine));
+            return kExitUsage;
+        case CommandAction::Run:
+            break;
+    }
+
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        writeTo(stderr, notTerminalText());
+        return kExitNoTerminal;
+    }
+
+    // The title's 8x8 glyphs; without a font the title shows its cells only.
+    const std::optional<Font8x8> font = loadSystemFont8x8();
+
+    PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO);
+    if (!terminal.start()) {
+        writeTo(stderr, notTerminalText());
+        return kExitNoTerminal;
+    }
+    Console console(terminal, font ? &*font : nullptr);
+    RunState state(console);
+    const int status = runProgram(state);
+    terminal.close();
+    return status;
+}

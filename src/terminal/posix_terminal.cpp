@@ -1,0 +1,238 @@
+#include "terminal/posix_terminal.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "terminal/tty_session.h"
+
+namespace {
+
+// How long the start-up queries may take before the terminal counts as one
+// that does not answer them.
+constexpr int kProbeTimeoutMs = 500;
+constexpr std::size_t kReadChunk = 4096;
+
+std::int64_t monotonicMs() {
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+int remainingMs(std::int64_t deadline) {
+    const std::int64_t left = deadline - monotonicMs();
+    if (left <= 0) return 0;
+    return left > 1000000 ? 1000000 : static_cast<int>(left);
+}
+
+bool inputReady(int fd) {
+    struct pollfd p {fd, POLLIN, 0};
+    int r;
+    do {
+        r = ::poll(&p, 1, 0);
+    } while (r < 0 && errno == EINTR);
+    return r > 0;
+}
+
+bool isLinuxConsole() {
+    const char* term = std::getenv("TERM");
+    return term != nullptr && std::strcmp(term, "linux") == 0;
+}
+
+}  // namespace
+
+PosixTerminal::PosixTerminal(int inputFd, int outputFd) : in_(inputFd), out_(outputFd) {}
+
+PosixTerminal::~PosixTerminal() { close(); }
+
+bool PosixTerminal::start() {
+    if (!installSignalHandlers() || !enterRawMode(in_)) {
+        restoreTerminal();
+        return false;
+    }
+    started_ = true;
+    traits_.linuxConsole = isLinuxConsole();
+    refreshSize();
+    if (!traits_.linuxConsole) probe();
+    traits_.sixel = hasSixel(replies_);
+    traits_.kitty = replies_.kittyGraphics;
+    renderer_.userCursorShape = replies_.cursorShape;
+    refreshSize();
+    writeToTerminal(out_, startSequence(traits_));
+    updateRestoreBytes();
+    return true;
+}
+
+// One write of every query, then replies are taken out until the DA1 reply
+// (asked last) is in; every other byte is a typed key.
+void PosixTerminal::probe() {
+    writeToTerminal(out_, probeQueries());
+    ProbeScan scan;
+    const std::int64_t deadline = monotonicMs() + kProbeTimeoutMs;
+    char buffer[kReadChunk];
+    while (!scan.replies.deviceAttributesSeen) {
+        const int wait = remainingMs(deadline);
+        if (wait == 0) break;
+        struct pollfd p {in_, POLLIN, 0};
+        const int r = ::poll(&p, 1, wait);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        const ssize_t n = ::read(in_, buffer, sizeof buffer);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) break;  // a hang-up shows in the first wait for keys
+        scanProbeBytes(scan, std::string_view(buffer, static_cast<std::size_t>(n)));
+    }
+    finishProbeScan(scan);
+    replies_ = scan.replies;
+    if (!scan.keys.empty()) {
+        feedBytes(decoder_, scan.keys);
+        lastByteMs_ = monotonicMs();
+    }
+}
+
+void PosixTerminal::refreshSize() {
+    struct winsize size {};
+    window_ = WindowSize{};
+    if (::ioctl(out_, TIOCGWINSZ, &size) == 0 || ::ioctl(in_, TIOCGWINSZ, &size) == 0) {
+        window_ = WindowSize{size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel};
+    }
+    // A line without a size (a serial console) is taken as the page's size.
+    if (window_.columns <= 0 || window_.rows <= 0) window_ = WindowSize{80, 24, 0, 0};
+    const CellPixels cell = cellPixelSize(replies_, window_);
+    traits_.cellPixelWidth = cell.width;
+    traits_.cellPixelHeight = cell.height;
+}
+
+void PosixTerminal::updateRestoreBytes() {
+    std::string bytes = endSequence(renderer_, traits_, replies_.cursorShape);
+    if (bytes == restoreBytes_) return;
+    restoreBytes_ = std::move(bytes);
+    setRestoreBytes(out_, restoreBytes_);
+}
+
+void PosixTerminal::writeFrame(const Display& display) {
+    const std::string frame = renderFrame(renderer_, display, traits_, window_.columns, window_.rows);
+    if (!frame.empty()) writeToTerminal(out_, frame);
+    updateRestoreBytes();
+}
+
+void PosixTerminal::present(const Display& display) {
+    if (closed_) return;
+    last_ = &display;
+    handleSignals();
+    writeFrame(display);
+}
+
+void PosixTerminal::handleSignals() {
+    const PendingSignals pending = takePendingSignals();
+    if (!pending.continued && !pending.resized) return;
+    if (pending.continued) {
+        // The terminal was given back cooked at the stop.
+        resumeRawMode();
+        writeToTerminal(out_, startSequence(traits_));
+    }
+    refreshSize();
+    forceFullRedraw(renderer_);
+    if (last_ != nullptr) writeFrame(*last_);
+}
+
+[[noreturn]] void PosixTerminal::hangUp() {
+    // The terminal is gone: end as a hang-up signal would.
+    close();
+    ::signal(SIGHUP, SIG_DFL);
+    ::raise(SIGHUP);
+    ::_exit(128 + SIGHUP);
+}
+
+void PosixTerminal::readAvailable() {
+    char buffer[kReadChunk];
+    for (int chunks = 0; chunks < 16 && inputReady(in_); ++chunks) {
+        const ssize_t n = ::read(in_, buffer, sizeof buffer);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) hangUp();
+        feedBytes(decoder_, std::string_view(buffer, static_cast<std::size_t>(n)));
+        lastByteMs_ = monotonicMs();
+    }
+}
+
+void PosixTerminal::decodeKeys() {
+    const std::int64_t idle = monotonicMs() - lastByteMs_;
+    const int idleMs = idle > 1000000 ? 1000000 : static_cast<int>(idle);
+    while (std::optional<Key> key = nextKey(decoder_, idleMs)) keys_.push_back(*key);
+    // Late answers to the start-up queries; nothing asks for more.
+    while (takeReply(decoder_)) {
+    }
+}
+
+std::optional<Key> PosixTerminal::readKey() {
+    if (closed_) return std::nullopt;
+    readAvailable();
+    decodeKeys();
+    if (keys_.empty()) return std::nullopt;
+    Key key = keys_.front();
+    keys_.pop_front();
+    return key;
+}
+
+void PosixTerminal::waitForInput(int timeoutMs) {
+    if (closed_) return;
+    const std::int64_t deadline = timeoutMs >= 0 ? monotonicMs() + timeoutMs : 0;
+    for (;;) {
+        handleSignals();
+        readAvailable();
+        decodeKeys();
+        if (!keys_.empty()) return;
+
+        int wait = -1;
+        if (timeoutMs >= 0) {
+            wait = remainingMs(deadline);
+            if (wait == 0) return;
+        }
+        // A lone ESC or an unfinished sequence: wake when it has waited long enough.
+        if (hasPendingBytes(decoder_)) {
+            const std::int64_t left = kEscTimeoutMs - (monotonicMs() - lastByteMs_);
+            if (left > 0) wait = wait < 0 ? static_cast<int>(left) : std::min(wait, static_cast<int>(left));
+        }
+        struct pollfd fds[2] = {{in_, POLLIN, 0}, {signalWakeFd(), POLLIN, 0}};
+        const int r = ::poll(fds, 2, wait);
+        if (r < 0 && errno != EINTR) return;
+    }
+}
+
+void PosixTerminal::ringBell() {
+    if (closed_) return;
+    writeToTerminal(out_, "\a");
+}
+
+void PosixTerminal::pause(int milliseconds) {
+    if (closed_ || milliseconds <= 0) return;
+    const std::int64_t deadline = monotonicMs() + milliseconds;
+    for (;;) {
+        handleSignals();
+        const int wait = remainingMs(deadline);
+        if (wait == 0) return;
+        // Only signals wake a pause; typed keys wait for their turn.
+        struct pollfd p {signalWakeFd(), POLLIN, 0};
+        ::poll(&p, 1, wait);
+    }
+}
+
+void PosixTerminal::close() {
+    if (closed_) return;
+    closed_ = true;
+    if (!started_) return;
+    updateRestoreBytes();
+    restoreTerminal();
+}
+
+void PosixTerminal::endRun(int status) {
+    close();
+    std::exit(status);
+}

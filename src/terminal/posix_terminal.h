@@ -1,0 +1,61 @@
+#pragma once
+// The real terminal behind the console: raw mode and signals (tty_session),
+// the start-up queries (terminal_probe), keys through the key decoder, and
+// frames from the renderer, one write() each.
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "console/terminal.h"
+#include "terminal/key_decoder.h"
+#include "terminal/renderer.h"
+#include "terminal/terminal_probe.h"
+
+class PosixTerminal : public Terminal {
+public:
+    PosixTerminal(int inputFd, int outputFd);
+    ~PosixTerminal() override;
+    PosixTerminal(const PosixTerminal&) = delete;
+    PosixTerminal& operator=(const PosixTerminal&) = delete;
+
+    // Signal handlers, raw mode, the queries (not on the Linux console) and
+    // the start sequence. False when the input has no termios; the terminal
+    // is then left as it was.
+    bool start();
+
+    void present(const Display& display) override;
+    std::optional<Key> readKey() override;
+    void waitForInput(int timeoutMs) override;
+    void ringBell() override;
+    void pause(int milliseconds) override;
+    void close() override;
+    [[noreturn]] void endRun(int status) override;
+
+    const TerminalTraits& traits() const { return traits_; }
+
+private:
+    void probe();
+    void readAvailable();
+    void decodeKeys();
+    void handleSignals();
+    void refreshSize();
+    void writeFrame(const Display& display);
+    void updateRestoreBytes();
+    [[noreturn]] void hangUp();
+
+    int in_;
+    int out_;
+    bool started_ = false;
+    bool closed_ = false;
+    KeyDecoder decoder_;
+    std::deque<Key> keys_;          // decoded and not yet read, in the order typed
+    std::int64_t lastByteMs_ = 0;   // when the last byte arrived, for the Esc timeout
+    Renderer renderer_;
+    TerminalTraits traits_;
+    ProbeReplies replies_;
+    WindowSize window_;
+    std::string restoreBytes_;
+    const Display* last_ = nullptr;  // redrawn in full after a resize or a stop
+};

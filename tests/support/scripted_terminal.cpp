@@ -38,6 +38,7 @@ void ScriptedTerminal::waitForInput(int) {
     if (lastPresented != nullptr) {
         const Display& d = *lastPresented;
         waits.push_back(CursorRecord{d.cursorRow, d.cursorColumn, d.cursorVisible, d.cursorShape});
+        if (onWait) onWait(d);
     }
     if (batch_ < batches_.size() && next_ < batches_[batch_].size()) return;
     if (batch_ + 1 >= batches_.size()) throw RunEnded{-1, true};

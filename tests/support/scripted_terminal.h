@@ -2,6 +2,7 @@
 // A terminal for tests: keys come from a script, bells and waits are counted,
 // and the run ends cleanly when the script is used up while the program waits.
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -46,6 +47,9 @@ public:
     bool closed = false;
     std::vector<CursorRecord> waits;   // the cursor at each wait for input
     const Display* lastPresented = nullptr;
+    // Called at each wait for input with the display as shown, before the
+    // next batch of keys arrives: a test looks at every stop of a run.
+    std::function<void(const Display&)> onWait;
 
 private:
     std::vector<std::vector<Key>> batches_;

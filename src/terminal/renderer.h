@@ -1,0 +1,73 @@
+#pragma once
+// The renderer: the bytes that bring the real terminal from what it shows now
+// to what the emulated display holds. It does no I/O and keeps no clock; the
+// caller writes the bytes in one write().
+//
+// A frame is the difference from the last frame: the changed runs of cells,
+// each reached by the shortest cursor move, colours (SGR) only where they
+// change, the cursor's shape, place and visibility, and on the title the
+// picture as sixel or kitty graphics where the terminal shows pixels. It is
+// wrapped in synchronized output (mode 2026). The page stands at the top left
+// and needs 80x24 cells; a smaller terminal shows a short notice instead.
+
+#include <string>
+#include <string_view>
+
+#include "console/display.h"
+#include "terminal/pc_colours.h"
+#include "terminal/terminal_cells.h"
+
+struct TerminalTraits {
+    bool linuxConsole = false;  // cursor shapes by CSI ?Nc, no pixels
+    bool sixel = false;
+    bool kitty = false;
+    int cellPixelWidth = 0;     // 0: not known
+    int cellPixelHeight = 0;
+};
+
+enum class TitleImage { None, Sixel, Kitty };
+
+// What the terminal shows now, as far as the renderer has made it so.
+struct Renderer {
+    bool valid = false;             // false: the next frame redraws everything
+    bool drawn = false;             // the first redraw has pushed the user's screen into the scrollback
+    int columns = 0;                // terminal size at the last frame
+    int rows = 0;
+    bool noticeShown = false;       // the terminal was too small: the notice stands instead of the page
+    PageGrid shown{};
+    bool penKnown = false;          // the SGR colours in force
+    int penFg = 7;
+    int penBg = 0;
+    bool cursorKnown = false;       // the terminal's cursor position
+    int cursorRow = 1;
+    int cursorColumn = 1;
+    bool cursorShown = false;       // startSequence hides it
+    CursorShape shapeShown = CursorShape::Start;
+    std::string userCursorShape;    // the user's DECSCUSR parameter ("2"), sent back for CursorShape::Start; empty: CSI 0 SP q
+    TitleImage image = TitleImage::None;
+    int imageFactor = 0;
+    TitlePicture imagePicture{};
+};
+
+// The bytes that bring the terminal from what it shows to this display;
+// empty when nothing visible changed. A size of 0 means not known (80x25).
+std::string renderFrame(Renderer& renderer, const Display& display, const TerminalTraits& traits,
+                        int terminalColumns, int terminalRows);
+
+// The next frame redraws everything (after SIGWINCH, SIGCONT, a known corruption).
+void forceFullRedraw(Renderer& renderer);
+
+// Sent once at the start: bracketed paste on, cursor hidden.
+std::string startSequence(const TerminalTraits& traits);
+
+// Sent at the end: the title image removed, colours reset, the user's cursor
+// shape back (savedCursorShape is the DECSCUSR parameter of the user's shape,
+// "2" or "2 q"; empty: CSI 0 SP q), cursor shown at column 1 of the line
+// below the page, bracketed paste off.
+std::string endSequence(const Renderer& renderer, const TerminalTraits& traits, std::string_view savedCursorShape);
+
+// The sequence that gives the cursor this shape.
+std::string cursorShapeSequence(const TerminalTraits& traits, CursorShape shape, std::string_view userShape);
+
+// The notice shown in place of a page that does not fit.
+std::string smallTerminalNotice(int columns, int rows);

@@ -1,0 +1,120 @@
+#include "terminal/title_text.h"
+
+#include <array>
+
+#include "console/cp437.h"
+#include "console/graphics.h"
+
+namespace {
+
+constexpr char32_t kUpperHalf = U'\u2580';
+constexpr char32_t kLowerHalf = U'\u2584';
+constexpr char32_t kFullBlock = U'\u2588';
+constexpr char32_t kLeftHalf = U'\u258C';
+constexpr char32_t kRightHalf = U'\u2590';
+
+bool isBlank(std::uint8_t ch) { return ch == 0x00 || ch == 0x20 || ch == 0xFF; }
+bool isBright(int colour) { return colour >= 8; }
+
+TerminalCell uniform(int colour) {
+    if (isBright(colour)) return {kFullBlock, static_cast<std::uint8_t>(colour), static_cast<std::uint8_t>(colour & 7)};
+    return {U' ', static_cast<std::uint8_t>(colour), static_cast<std::uint8_t>(colour)};
+}
+
+// Two colours split across the cell: `first` on top (or left), `second` below
+// (or right). A background can only be dark, so a bright colour goes in front.
+TerminalCell split(int first, int second, bool across) {
+    if (first == second) return uniform(first);
+    char32_t firstGlyph = across ? kUpperHalf : kLeftHalf;
+    char32_t secondGlyph = across ? kLowerHalf : kRightHalf;
+    if (isBright(second) && !isBright(first))
+        return {secondGlyph, static_cast<std::uint8_t>(second), static_cast<std::uint8_t>(first)};
+    return {firstGlyph, static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second & 7)};
+}
+
+// One terminal cell of 4x8 pixels from (x0, y0), as four 2x4 quarters. The
+// colour most of the cell shows is its ground; a quarter with any other
+// colour takes that colour, so a one-pixel line wins over the ground.
+TerminalCell blockCell(const Display& display, int x0, int y0) {
+    std::array<int, 16> count{};
+    for (int y = y0; y < y0 + 8; ++y)
+        for (int x = x0; x < x0 + 4; ++x) ++count[static_cast<std::size_t>(shownColour(display, x, y) & 0x0f)];
+    int ground = 0;
+    for (int c = 1; c < 16; ++c)
+        if (count[static_cast<std::size_t>(c)] > count[static_cast<std::size_t>(ground)]) ground = c;
+
+    // quarter[0] top left, [1] top right, [2] bottom left, [3] bottom right
+    std::array<int, 4> quarter{};
+    for (int q = 0; q < 4; ++q) {
+        std::array<int, 16> seen{};
+        int qx = x0 + 2 * (q % 2);
+        int qy = y0 + 4 * (q / 2);
+        for (int y = qy; y < qy + 4; ++y)
+            for (int x = qx; x < qx + 2; ++x) ++seen[static_cast<std::size_t>(shownColour(display, x, y) & 0x0f)];
+        int pick = ground;
+        for (int c = 0; c < 16; ++c) {
+            if (c == ground || seen[static_cast<std::size_t>(c)] == 0) continue;
+            if (pick == ground || seen[static_cast<std::size_t>(c)] > seen[static_cast<std::size_t>(pick)]) pick = c;
+        }
+        quarter[static_cast<std::size_t>(q)] = pick;
+    }
+    auto weight = [&](int q) { return quarter[static_cast<std::size_t>(q)] == ground ? 1 : 2; };
+    // The colour of a half made of quarters a and b, and how much of the
+    // cell's detail it keeps.
+    auto half = [&](int a, int b, int& score) {
+        int ca = quarter[static_cast<std::size_t>(a)], cb = quarter[static_cast<std::size_t>(b)];
+        if (ca == cb) {
+            score += weight(a) + weight(b);
+            return ca;
+        }
+        if (weight(b) > weight(a)) {
+            score += weight(b);
+            return cb;
+        }
+        score += weight(a);
+        return ca;
+    };
+
+    int bestScore = -1;
+    TerminalCell best = uniform(ground);
+    for (int c : quarter) {
+        int score = 0;
+        for (int q = 0; q < 4; ++q) score += quarter[static_cast<std::size_t>(q)] == c ? weight(q) : 0;
+        if (score > bestScore) {
+            bestScore = score;
+            best = uniform(c);
+        }
+    }
+    int acrossScore = 0;
+    int top = half(0, 1, acrossScore), bottom = half(2, 3, acrossScore);
+    if (acrossScore > bestScore) {
+        bestScore = acrossScore;
+        best = split(top, bottom, true);
+    }
+    int downScore = 0;
+    int left = half(0, 2, downScore), right = half(1, 3, downScore);
+    if (downScore > bestScore) best = split(left, right, false);
+    return best;
+}
+
+}  // namespace
+
+void titleTextCells(const Display& display, PageGrid& grid) {
+    int background = display.paletteBackground & 7;
+    for (int r = 0; r < kPageRows; ++r) {
+        for (int c = 0; c < kPageColumns / 2; ++c) {
+            const ScreenCell& cell = display.cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+            TerminalCell& first = grid[static_cast<std::size_t>(r)][static_cast<std::size_t>(2 * c)];
+            TerminalCell& second = grid[static_cast<std::size_t>(r)][static_cast<std::size_t>(2 * c + 1)];
+            if (!isBlank(cell.ch)) {
+                int fg = foregroundOf(cell.attr);
+                if (fg == 0) fg = display.paletteBackground & 0x0f;  // index 0 shows the palette's background
+                first = {cp437ToUnicode(cell.ch), static_cast<std::uint8_t>(fg), static_cast<std::uint8_t>(background)};
+                second = {U' ', static_cast<std::uint8_t>(fg), static_cast<std::uint8_t>(background)};
+            } else {
+                first = blockCell(display, 8 * c, 8 * r);
+                second = blockCell(display, 8 * c + 4, 8 * r);
+            }
+        }
+    }
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The 320x200 title as text, for terminals that cannot show pixels: each 8x8
+// cell of the 40x25 grid takes two terminal columns. A cell holding a
+// character shows it in the first column (its colour on the picture's
+// background) and a blank in the second; every other cell shows its pixels
+// with block characters, two colours per terminal cell, so thin lines and the
+// border stay visible.
+
+#include "console/display.h"
+#include "terminal/terminal_cells.h"
+
+void titleTextCells(const Display& display, PageGrid& grid);

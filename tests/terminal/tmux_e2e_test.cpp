@@ -127,6 +127,7 @@ public:
             std::ofstream script(wrapper);
             script << "#!/bin/sh\n"
                    << "d='" << dir_.string() << "'\n"
+                   << "ulimit -c 0\n"
                    << "stty -g > \"$d/before\"\n"
                    << "echo ready > \"$d/ready\"\n"
                    << (holdStart ? "while [ ! -e \"$d/go\" ]; do sleep 0.01; done\n" : "")
@@ -336,6 +337,38 @@ TEST(TmuxEndToEnd, TerminateSignalRestoresTheTerminal) {
 
 // A stop needs a shell with job control: in the wrapper's process group,
 // which no shell of the session watches, the kernel drops SIGTSTP.
+TEST(TmuxEndToEnd, CrashSignalRestoresTheTerminal) {
+    TmuxRun run;
+    run.text("x");
+    ASSERT_TRUE(run.waitForScreen("presentation_page.txt"));
+    const pid_t pid = run.programPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGSEGV), 0);
+
+    const std::optional<int> status = run.waitForStatus();
+    ASSERT_TRUE(status.has_value());
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_NE(*status, 0);  // the sanitizer's report ends the run its own way
+#else
+    EXPECT_EQ(*status, 128 + SIGSEGV);
+#endif
+    EXPECT_EQ(run.sttyAfter(), run.sttyBefore());
+    EXPECT_EQ(run.tmux({"display-message", "-p", "-t", "t", "#{cursor_flag}"}).out, "1\n") << "cursor shown";
+}
+
+TEST(TmuxEndToEnd, RefusedAnswerRingsTheBell) {
+    TmuxRun run;
+    auto bell = [&] { return run.tmux({"display-message", "-p", "-t", "t", "#{window_bell_flag}"}).out; };
+    run.text("x");
+    ASSERT_TRUE(run.waitForScreen("presentation_page.txt"));
+    run.text("y");
+    ASSERT_TRUE(run.waitForText("INTRODUZIONE DATI"));
+    EXPECT_EQ(bell(), "0\n");
+    run.text("9");
+    run.keys({"Enter"});
+    EXPECT_TRUE(eventually([&] { return bell() == "1\n"; }));
+}
+
 TEST(TmuxEndToEnd, StopAndContinueGiveTheTerminalBackAndRedraw) {
     TmuxRun run(TmuxRun::Pane::InteractiveShell);
     const fs::path d = run.scratch();

@@ -105,10 +105,17 @@ std::vector<std::string> goldenRows(const std::string& name) {
     return rows;
 }
 
+// A fresh directory under the system's temporary folder; empty on failure.
+fs::path makeScratchDirectory(const std::string& prefix) {
+    std::string pattern = (fs::temp_directory_path() / (prefix + "XXXXXX")).string();
+    const char* made = mkdtemp(pattern.data());
+    return made != nullptr ? fs::path(made) : fs::path();
+}
+
 class TmuxRun {
 public:
     enum class Pane {
-        Wrapper,           // the program under the wrapper script, with its arguments
+        Wrapper,           // the program under the wrapper script
         InteractiveShell,  // bash with job control; the test types the commands
     };
 
@@ -118,9 +125,11 @@ public:
     explicit TmuxRun(Pane pane = Pane::Wrapper, bool holdStart = false) {
         static std::atomic<int> counter{0};
         server_ = "reattanze-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-        char pattern[] = "/tmp/reattanze-e2e-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        dir_ = made != nullptr ? fs::path(made) : fs::temp_directory_path();
+        dir_ = makeScratchDirectory("reattanze-e2e-");
+        if (dir_.empty()) {
+            ADD_FAILURE() << "no scratch directory";
+            return;
+        }
         std::string command = "PS1='$ ' exec bash --norc --noprofile -i";
         if (pane == Pane::Wrapper) {
             const fs::path wrapper = dir_ / "run.sh";
@@ -151,6 +160,7 @@ public:
     }
 
     ~TmuxRun() {
+        if (dir_.empty()) return;
         tmux({"kill-server"});
         std::error_code ignored;
         fs::remove_all(dir_, ignored);
@@ -427,12 +437,11 @@ TEST(TmuxEndToEnd, SmallWindowShowsANoticeUntilItIsLargeEnough) {
 class CommandLineEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/reattanze-cli-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        dir_ = made;
+        dir_ = makeScratchDirectory("reattanze-cli-");
+        ASSERT_FALSE(dir_.empty());
     }
     void TearDown() override {
+        if (dir_.empty()) return;
         std::error_code ignored;
         fs::remove_all(dir_, ignored);
     }

@@ -303,7 +303,7 @@ std::string renderFrame(Renderer& r, const Display& d, const TerminalTraits& t, 
         r.cursorShown = false;
     }
     frame += out;
-    if (d.cursorShape != r.shapeShown) {
+    if (d.cursorShape != r.shapeShown || (!r.cursorStateKnown && d.cursorShape != CursorShape::Start)) {
         frame += cursorShapeSequence(t, d.cursorShape, r.userCursorShape);
         r.shapeShown = d.cursorShape;
     }
@@ -313,11 +313,12 @@ std::string renderFrame(Renderer& r, const Display& d, const TerminalTraits& t, 
         int column = std::clamp(d.cursorColumn, 1, d.width);  // a pending cursor shows in the last column
         if (d.width <= kPageColumns / 2) column = 2 * column - 1;
         moveTo(r, row, column, frame);
-        if (!r.cursorShown) frame += "\x1b[?25h";
-    } else if (r.cursorShown) {
+        if (!r.cursorShown || !r.cursorStateKnown) frame += "\x1b[?25h";
+    } else if (r.cursorShown || !r.cursorStateKnown) {
         frame += "\x1b[?25l";
     }
     r.cursorShown = visible;
+    r.cursorStateKnown = true;
     if (frame.empty()) return frame;
     return "\x1b[?2026h" + frame + "\x1b[?2026l";
 }
@@ -325,6 +326,9 @@ std::string renderFrame(Renderer& r, const Display& d, const TerminalTraits& t, 
 void forceFullRedraw(Renderer& renderer) {
     renderer.valid = false;
     renderer.noticeShown = false;
+    // After a stop and continue the terminal has had the restore bytes and a
+    // new start: its cursor is not what the last frame left.
+    renderer.cursorStateKnown = false;
 }
 
 std::string startSequence(const TerminalTraits&) { return "\x1b[?2004h\x1b[?25l"; }

@@ -43,6 +43,7 @@ struct Renderer {
     int cursorColumn = 1;
     bool cursorShown = false;       // startSequence hides it
     CursorShape shapeShown = CursorShape::Start;
+    bool cursorStateKnown = true;   // false after a forced redraw: visibility and shape are sent again
     std::string userCursorShape;    // the user's DECSCUSR parameter ("2"), sent back for CursorShape::Start; empty: CSI 0 SP q
     TitleImage image = TitleImage::None;
     int imageFactor = 0;

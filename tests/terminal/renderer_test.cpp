@@ -539,6 +539,33 @@ TEST(RendererCursor, ShapesAndVisibility) {
     EXPECT_EQ(console.cursorShape, VTERM_PROP_CURSORSHAPE_BLOCK) << "no DECSCUSR on the Linux console";
 }
 
+TEST(RendererCursor, ContinueAfterAStopGivesTheCursorBack) {
+    TerminalTraits traits;
+    Display d = everyGlyphDisplay();
+    d.cursorVisible = true;
+    d.cursorShape = CursorShape::Underline;
+    d.cursorRow = 8;
+    d.cursorColumn = 20;
+    VirtualTerminal vt(80, 25);
+    Renderer r;
+    vt.feed(startSequence(traits));
+    std::string first = renderFrame(r, d, traits, 80, 25);
+    EXPECT_EQ(countOf(first, " q"), 1u) << "the user's own shape is not touched at the start";
+    vt.feed(first);
+    // The stop gives the terminal back as the user had it; the continue starts again.
+    vt.feed(endSequence(r, traits, "2"));
+    vt.feed(startSequence(traits));
+    EXPECT_FALSE(vt.cursorVisible);
+    EXPECT_EQ(vt.cursorShape, VTERM_PROP_CURSORSHAPE_BLOCK);
+    forceFullRedraw(r);
+    vt.feed(renderFrame(r, d, traits, 80, 25));
+    expectPageShown(vt, d, 25);
+    EXPECT_TRUE(vt.cursorVisible);
+    EXPECT_EQ(vt.cursorShape, VTERM_PROP_CURSORSHAPE_UNDERLINE);
+    EXPECT_EQ(vt.cursorRow(), 8);
+    EXPECT_EQ(vt.cursorColumn(), 20);
+}
+
 TEST(RendererCursor, EndLeavesThePageAndPutsTheCursorBelowIt) {
     struct Case {
         const char* name;

@@ -33,8 +33,6 @@ public:
     void close() override;
     [[noreturn]] void endRun(int status) override;
 
-    const TerminalTraits& traits() const { return traits_; }
-
 private:
     void probe();
     void readAvailable();

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -119,12 +118,11 @@ public:
         InteractiveShell,  // bash with job control; the test types the commands
     };
 
-    // Starts a detached session of a server of our own.
+    // Starts a detached session of a server of our own, whose socket lives in
+    // the scratch folder.
     // holdStart: the wrapper starts the program only once go() is called, so
     // that keys can be typed before it runs.
     explicit TmuxRun(Pane pane = Pane::Wrapper, bool holdStart = false) {
-        static std::atomic<int> counter{0};
-        server_ = "reattanze-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
         dir_ = makeScratchDirectory("reattanze-e2e-");
         if (dir_.empty()) {
             ADD_FAILURE() << "no scratch directory";
@@ -167,7 +165,7 @@ public:
     }
 
     ProcessResult tmux(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), {"tmux", "-L", server_});
+        arguments.insert(arguments.begin(), {"tmux", "-S", (dir_ / "tmux.socket").string()});
         return runProcess(arguments, scratch());
     }
 
@@ -232,7 +230,6 @@ public:
     const fs::path& scratch() const { return dir_; }
 
 private:
-    std::string server_;
     fs::path dir_;
 };
 

@@ -1,0 +1,54 @@
+#pragma once
+// The changed-runs bound: the fewest bytes a frame can be, given only which
+// cells changed. It is the yardstick the renderer's frames are held against.
+//
+// For a change from one page to the next:
+// - a cell has changed when it looks different (looksSame: a blank shows
+//   only its background, a full block only its foreground);
+// - the changed cells of a row form runs; runs with at most 4 unchanged
+//   cells between them are one run, and those cells are written too;
+// - each run costs one cursor move, the shortest of CUP, CHA, VPA, CUU/CUD,
+//   CUF/CUB, CR, CR LF and backspaces (ECMA-48) from where the cursor is,
+//   nothing when it is already there (after column 80 the cursor counts as
+//   unknown, so only CUP reaches the next run);
+// - each cell written costs the UTF-8 bytes of its character;
+// - an SGR goes before a written cell only when the colour it needs differs
+//   from the pen in force, with just the parameters that change ("ESC[97m",
+//   "ESC[97;44m"); a blank needs only its background, a full block only its
+//   foreground;
+// - a visible cursor costs the shortest move to its place after the cells.
+// Not counted: synchronized output, cursor hiding and showing, cursor shape.
+// The cursor and the pen carry over from one change to the next.
+
+#include <cstddef>
+
+#include "terminal/terminal_cells.h"
+
+struct BoundState {
+    bool cursorKnown = false;
+    int cursorRow = 1;
+    int cursorColumn = 1;
+    bool penKnown = false;
+    int penFg = 7;
+    int penBg = 0;
+};
+
+struct BoundCount {
+    int changedCells = 0;
+    int runs = 0;
+    int cellsWritten = 0;
+    std::size_t moveBytes = 0;
+    std::size_t sgrBytes = 0;
+    std::size_t textBytes = 0;
+    std::size_t bytes() const { return moveBytes + sgrBytes + textBytes; }
+};
+
+// A visible cursor is at (row, column); cursorRow 0 means hidden.
+BoundCount changedRunsBound(BoundState& state, const PageGrid& before, const PageGrid& after, int cursorRow,
+                            int cursorColumn);
+
+// Cells that look different.
+int changedCellCount(const PageGrid& before, const PageGrid& after);
+
+// Bytes of the shortest cursor move in the bound's model.
+std::size_t shortestMoveBytes(const BoundState& state, int row, int column);

@@ -1,0 +1,193 @@
+// Bytes written for each change of the screen, three ways: our renderer,
+// ncurses drawing the same frames, and the changed-runs bound (change_bound.h).
+// The frames are the displays standing at each wait of one whole run of the
+// program, typed key by key; every frame goes through all three in order.
+//
+// ncurses runs twice: with the 16x8 colour pairs alone, and with
+// use_default_colors() as well, which saves it the colour reset at the end of
+// each refresh. "Fewer bytes than ncurses" is held against the smaller.
+//
+// Usage: frame_bytes_bench [--show N]   (N: also print the bytes of change N)
+// Exit status: 0 when every goal is met, 1 when one is missed, 2 when the run
+// could not be measured.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "change_bound.h"
+#include "ncurses_frames.h"
+#include "scripted_run.h"
+#include "terminal/page_cells.h"
+#include "terminal/renderer.h"
+
+namespace {
+
+constexpr double kBoundFactorGoal = 1.1;
+constexpr int kExpectedColumnChangeCells = 91;  // column 1 to 2 of the worked example
+
+struct CursorPlace {
+    int row = 0;  // 0: hidden
+    int column = 0;
+};
+
+// Where the terminal shows the display's cursor, in page cells.
+CursorPlace visibleCursor(const Display& d) {
+    if (!d.cursorVisible || d.mode != DisplayMode::Text) return {};
+    int row = std::clamp(d.cursorRow, 1, kPageRows);
+    int column = std::clamp(d.cursorColumn, 1, d.width);
+    if (d.width <= kPageColumns / 2) column = 2 * column - 1;
+    return {row, column};
+}
+
+// The bytes of a frame that only wrap it: synchronized output, cursor
+// hiding and showing, cursor shape.
+std::size_t envelopeBytes(std::string_view frame) {
+    constexpr std::string_view kWrappers[] = {"\x1b[?2026h", "\x1b[?2026l", "\x1b[?25l", "\x1b[?25h",
+                                              "\x1b[0 q",    "\x1b[2 q",    "\x1b[4 q"};
+    std::size_t total = 0;
+    for (std::string_view w : kWrappers) {
+        for (std::size_t at = frame.find(w); at != std::string_view::npos; at = frame.find(w, at + w.size())) {
+            total += w.size();
+        }
+    }
+    return total;
+}
+
+// The bytes with escapes and controls made visible.
+std::string visible(std::string_view bytes) {
+    std::string out;
+    for (char ch : bytes) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c == 0x1b) {
+            out += "\\e";
+        } else if (c < 0x20 || c == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+struct Change {
+    std::string cause;
+    BoundCount bound;
+    std::string ours;
+    std::string ncursesPairs;    // colour pairs only
+    std::string ncursesDefault;  // and use_default_colors()
+    std::size_t ncurses() const { return std::min(ncursesPairs.size(), ncursesDefault.size()); }
+    bool fewerThanNcurses() const { return ours.size() < ncurses(); }
+    bool nearBound() const {
+        return static_cast<double>(ours.size()) <= kBoundFactorGoal * static_cast<double>(bound.bytes());
+    }
+};
+
+// Goal rows say ok or MISSED; the other rows only yes or no.
+void printRow(const std::string& label, const Change& c, bool goal) {
+    double ratio =
+        c.bound.bytes() > 0 ? static_cast<double>(c.ours.size()) / static_cast<double>(c.bound.bytes()) : 0.0;
+    auto mark = [goal](bool met) { return goal ? (met ? "ok" : "MISSED") : (met ? "yes" : "no"); };
+    std::printf("  %-26s %5d %4d %6zu %6zu %6.2f %6zu %6zu %6zu   %-6s %-6s\n", label.c_str(), c.bound.changedCells,
+                c.bound.runs, c.bound.bytes(), c.ours.size(), ratio, c.ours.size() - envelopeBytes(c.ours),
+                c.ncursesPairs.size(), c.ncursesDefault.size(), mark(c.fewerThanNcurses()), mark(c.nearBound()));
+}
+
+void printHeader() {
+    std::printf("  %-26s %5s %4s %6s %6s %6s %6s %6s %6s   %-6s %-6s\n", "change", "cells", "runs", "bound", "ours",
+                "ratio", "o-env", "nc", "nc-dc", "<nc", "<=1.1b");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int show = argc == 3 && std::string_view(argv[1]) == "--show" ? std::atoi(argv[2]) : -1;
+
+    const BenchRun run = recordBenchRun();
+    if (!run.ended || run.status != 0 || run.frames.size() < 2) {
+        std::printf("frame bytes: the scripted run did not end normally (status %d, %zu frames)\n", run.status,
+                    run.frames.size());
+        return 2;
+    }
+
+    NcursesScreen pairs;
+    NcursesScreen defaults;
+    if (!openNcurses(pairs, false) || !openNcurses(defaults, true)) {
+        closeNcurses(pairs);
+        closeNcurses(defaults);
+        std::printf("frame bytes: ncurses could not open an 80x25 xterm-256color screen with 16 colours\n");
+        return 2;
+    }
+
+    // The first frame only sets the scene: its bytes are not a change.
+    Renderer renderer;
+    TerminalTraits traits;  // a text terminal: no pixels, not the Linux console
+    BoundState boundState;
+    PageGrid previous;
+    blankPage(previous);
+    std::vector<Change> changes;
+    for (const RecordedFrame& frame : run.frames) {
+        PageGrid grid;
+        pageCells(frame.display, grid);
+        const CursorPlace cursor = visibleCursor(frame.display);
+        Change change;
+        change.cause = frame.cause.empty() ? "(start)" : frame.cause;
+        change.ours = renderFrame(renderer, frame.display, traits, kPageColumns, kPageRows);
+        change.ncursesPairs = drawNcursesFrame(pairs, grid, cursor.row, cursor.column);
+        change.ncursesDefault = drawNcursesFrame(defaults, grid, cursor.row, cursor.column);
+        change.bound = changedRunsBound(boundState, previous, grid, cursor.row, cursor.column);
+        changes.push_back(change);
+        previous = grid;
+    }
+    closeNcurses(pairs);
+    closeNcurses(defaults);
+
+    // The changes with goals: A and I on the result pages, one typed character.
+    const int columnForward = frameCausedBy(run, "a");
+    const int columnBack = frameCausedBy(run, "i");
+    const int typed = frameCausedBy(run, "3");
+    if (columnForward < 1 || columnBack < 1 || typed < 1) {
+        std::printf("frame bytes: the run has no frame after a, i or the first typed character\n");
+        return 2;
+    }
+    const Change& forward = changes[static_cast<std::size_t>(columnForward)];
+    const Change& back = changes[static_cast<std::size_t>(columnBack)];
+    const Change& character = changes[static_cast<std::size_t>(typed)];
+
+    std::printf("Bytes per change, 80x25 xterm-256color, one frame per key as typed\n");
+    std::printf(
+        "  bound: per changed run (runs <= 4 unchanged cells apart merged) the shortest cursor move,\n"
+        "  the UTF-8 bytes of every cell written, an SGR with only the parameters that change\n"
+        "  wherever a written cell needs another colour (blank: background only, full block:\n"
+        "  foreground only), the shortest move of a visible cursor to its place; no 2026, no\n"
+        "  cursor hide/show or shape. o-env: ours without 2026 and cursor hide/show/shape.\n"
+        "  nc: ncurses 6.4 with 16x8 colour pairs; nc-dc: the same with use_default_colors().\n"
+        "  goals: ours < both ncurses, ours <= 1.1 x bound.\n");
+    printHeader();
+    printRow("A   column 1 -> 2", forward, true);
+    printRow("I   column 2 -> 1", back, true);
+    printRow("typed \"3\" (class field)", character, true);
+    std::printf("  check: column 1 -> 2 changes %d cells (expected %d): %s\n", forward.bound.changedCells,
+                kExpectedColumnChangeCells, forward.bound.changedCells == kExpectedColumnChangeCells ? "ok" : "DIFFERENT");
+
+    std::printf("  every change of the run (no goals):\n");
+    for (std::size_t i = 1; i < changes.size(); ++i) {
+        printRow(std::to_string(i) + " after " + changes[i].cause, changes[i], false);
+    }
+    if (show >= 0 && show < static_cast<int>(changes.size())) {
+        const Change& c = changes[static_cast<std::size_t>(show)];
+        std::printf("  change %d, ours:  %s\n", show, visible(c.ours).c_str());
+        std::printf("  change %d, nc:    %s\n", show, visible(c.ncursesPairs).c_str());
+        std::printf("  change %d, nc-dc: %s\n", show, visible(c.ncursesDefault).c_str());
+    }
+
+    bool met = true;
+    for (const Change* c : {&forward, &back, &character}) met = met && c->fewerThanNcurses() && c->nearBound();
+    std::printf("frame bytes: %s\n\n", met ? "all goals met" : "goal MISSED");
+    return met ? 0 : 1;
+}

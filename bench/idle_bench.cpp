@@ -1,0 +1,298 @@
+// The real program in a pseudo-terminal of 80x25 with TERM=xterm-256color:
+// the time from fork to its first title frame, the CPU it uses while the
+// finished title waits for a key, and its peak memory over a whole run.
+// The pseudo-terminal answers the start-up device attributes query (DA1) as
+// a text terminal does at once, so the program does not wait out its probe.
+//
+// Usage: idle_bench PROGRAM
+// Exit status: 0 when every goal is met, 1 when one is missed, 2 when the
+// program could not be measured.
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr int kStartRuns = 9;            // the whole run and eight more starts
+constexpr int kTitleQuietMs = 300;       // no output for this long: the title is complete
+constexpr int kKeyQuietMs = 50;          // no output for this long: a key has been answered
+constexpr int kIdleMs = 10000;
+constexpr double kIdleCpuGoalPercent = 0.1;
+constexpr double kFirstFrameGoalMs = 20.0;
+constexpr long kPeakRssGoalKb = 16 * 1024;
+constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
+constexpr std::string_view kDeviceAttributesReply = "\x1b[?62;22c";  // VT220 with ANSI colour, no sixel
+constexpr std::string_view kFrameStart = "\x1b[?2026h";
+
+std::int64_t nowNs() {
+    struct timespec t {};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+double ms(std::int64_t ns) { return static_cast<double>(ns) / 1e6; }
+
+struct Child {
+    pid_t pid = -1;
+    int master = -1;
+    std::int64_t forkNs = 0;
+    std::int64_t firstFrameNs = -1;
+    std::string output;
+    bool answered = false;
+    bool exited = false;
+    int status = 0;
+    struct rusage usage {};
+};
+
+bool startChild(Child& c, const char* program) {
+    struct winsize size {};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    c.forkNs = nowNs();
+    c.pid = forkpty(&c.master, nullptr, nullptr, &size);
+    if (c.pid < 0) return false;
+    if (c.pid == 0) {
+        ::setenv("TERM", "xterm-256color", 1);
+        // Hints of other terminals would change what the program sends.
+        for (const char* hint : {"TMUX", "KITTY_WINDOW_ID", "TERM_PROGRAM", "VTE_VERSION", "COLORTERM"}) {
+            ::unsetenv(hint);
+        }
+        ::execl(program, program, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return true;
+}
+
+// Waits up to timeoutMs for output and reads what is there: the bytes read,
+// 0 when none came, -1 when the terminal is closed.
+long pump(Child& c, int timeoutMs) {
+    struct pollfd p {c.master, POLLIN, 0};
+    int r = ::poll(&p, 1, timeoutMs);
+    if (r < 0 && errno == EINTR) return 0;
+    if (r <= 0) return r == 0 ? 0 : -1;
+    char buffer[65536];
+    ssize_t n = ::read(c.master, buffer, sizeof buffer);
+    std::int64_t at = nowNs();
+    if (n <= 0) return -1;  // EIO: the program has closed its side
+    std::size_t before = c.output.size();
+    c.output.append(buffer, static_cast<std::size_t>(n));
+    if (c.firstFrameNs < 0) {
+        // Look from a little before the new bytes: a marker may straddle reads.
+        std::size_t from = before >= kFrameStart.size() ? before - kFrameStart.size() : 0;
+        if (c.output.find(kFrameStart, from) != std::string::npos) c.firstFrameNs = at;
+    }
+    if (!c.answered && c.output.find(kDeviceAttributesQuery) != std::string::npos) {
+        c.answered = ::write(c.master, kDeviceAttributesReply.data(), kDeviceAttributesReply.size()) ==
+                     static_cast<ssize_t>(kDeviceAttributesReply.size());
+    }
+    return n;
+}
+
+// Reads until no output has come for quietMs (true), or the limit passes or
+// the terminal closes (false).
+bool readUntilQuiet(Child& c, int quietMs, int limitMs) {
+    std::int64_t start = nowNs();
+    std::int64_t last = start;
+    for (;;) {
+        std::int64_t now = nowNs();
+        if (ms(now - start) >= limitMs) return false;
+        int wait = quietMs - static_cast<int>(ms(now - last));
+        if (wait <= 0) return true;
+        long n = pump(c, wait);
+        if (n < 0) return false;
+        if (n > 0) last = nowNs();
+    }
+}
+
+bool readUntilFirstFrame(Child& c, int limitMs) {
+    std::int64_t start = nowNs();
+    while (c.firstFrameNs < 0) {
+        if (ms(nowNs() - start) >= limitMs) return false;
+        if (pump(c, 50) < 0) return false;
+    }
+    return true;
+}
+
+bool sendKeys(Child& c, std::string_view keys) {
+    return ::write(c.master, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
+}
+
+// Reads on until the program has ended and reaps it, with its resource use.
+bool reap(Child& c, int limitMs) {
+    std::int64_t start = nowNs();
+    while (!c.exited) {
+        pid_t r = ::wait4(c.pid, &c.status, WNOHANG, &c.usage);
+        if (r == c.pid) {
+            c.exited = true;
+            break;
+        }
+        if (ms(nowNs() - start) >= limitMs) {
+            ::kill(c.pid, SIGKILL);
+            ::wait4(c.pid, &c.status, 0, &c.usage);
+            c.exited = true;
+            ::close(c.master);
+            return false;
+        }
+        if (pump(c, 20) < 0) {
+            ::wait4(c.pid, &c.status, 0, &c.usage);
+            c.exited = true;
+        }
+    }
+    while (pump(c, 0) > 0) {
+    }
+    ::close(c.master);
+    return true;
+}
+
+struct CpuTime {
+    bool ok = false;
+    long ticks = 0;           // utime + stime of /proc/<pid>/stat
+    long long runNs = -1;     // time on the CPU from /proc/<pid>/schedstat; -1: not available
+};
+
+CpuTime cpuTime(pid_t pid) {
+    CpuTime t;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return t;
+    std::size_t close = line.rfind(')');
+    if (close == std::string::npos) return t;
+    std::istringstream fields(line.substr(close + 2));
+    std::vector<std::string> f;
+    for (std::string field; fields >> field;) f.push_back(field);
+    if (f.size() < 13) return t;
+    t.ticks = std::stol(f[11]) + std::stol(f[12]);  // fields 14 and 15
+    t.ok = true;
+    std::ifstream sched("/proc/" + std::to_string(pid) + "/schedstat");
+    long long runNs = 0;
+    if (sched >> runNs) t.runNs = runNs;
+    return t;
+}
+
+const char* verdict(bool met) { return met ? "ok" : "MISSED"; }
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: idle_bench PROGRAM\n");
+        return 2;
+    }
+    const char* program = argv[1];
+    std::vector<double> firstFrameMs;
+
+    // The whole run: title, ten seconds of waiting, then keys to the end.
+    Child run;
+    if (!startChild(run, program)) {
+        std::printf("idle: forkpty failed\n");
+        return 2;
+    }
+    if (!readUntilFirstFrame(run, 5000) || !readUntilQuiet(run, kTitleQuietMs, 20000)) {
+        reap(run, 1000);
+        std::printf("idle: the title did not come (or did not stop) in the pseudo-terminal\n");
+        return 2;
+    }
+    firstFrameMs.push_back(ms(run.firstFrameNs - run.forkNs));
+
+    const CpuTime before = cpuTime(run.pid);
+    const std::size_t outputBefore = run.output.size();
+    const std::int64_t idleStart = nowNs();
+    while (ms(nowNs() - idleStart) < kIdleMs) {
+        int left = kIdleMs - static_cast<int>(ms(nowNs() - idleStart));
+        if (pump(run, std::max(1, left)) < 0) break;
+    }
+    const double idleMs = ms(nowNs() - idleStart);
+    const CpuTime after = cpuTime(run.pid);
+    const std::size_t idleBytes = run.output.size() - outputBefore;
+
+    // Any key, any key, the answers and the confirmation, then F.
+    bool keysOk = sendKeys(run, "x") && readUntilQuiet(run, kKeyQuietMs, 5000);
+    keysOk = keysOk && sendKeys(run, "x") && readUntilQuiet(run, kKeyQuietMs, 5000);
+    for (char key : std::string_view("3\r2\r0.93\r1.1\r1\r1\rs\r")) {
+        keysOk = keysOk && sendKeys(run, std::string_view(&key, 1)) && readUntilQuiet(run, kKeyQuietMs, 5000);
+    }
+    const bool pageShown = run.output.find("COLONNA 25") != std::string::npos;
+    keysOk = keysOk && sendKeys(run, "F");
+    const bool reaped = reap(run, 5000);
+    const bool endedWell = reaped && WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0;
+
+    // More starts, each ended by SIGTERM once its first frame is out.
+    for (int i = 1; i < kStartRuns; ++i) {
+        Child start;
+        if (!startChild(start, program)) break;
+        bool framed = readUntilFirstFrame(start, 5000);
+        ::kill(start.pid, SIGTERM);
+        reap(start, 5000);
+        if (framed) firstFrameMs.push_back(ms(start.firstFrameNs - start.forkNs));
+    }
+
+    if (!before.ok || !after.ok || firstFrameMs.empty()) {
+        std::printf("idle: could not read the program's CPU time or first frame\n");
+        return 2;
+    }
+
+    const long hz = ::sysconf(_SC_CLK_TCK);
+    const double idleCpuMs = static_cast<double>(after.ticks - before.ticks) * 1000.0 / static_cast<double>(hz);
+    const double idlePercent = 100.0 * idleCpuMs / idleMs;
+    const double startMedian = median(firstFrameMs);
+    const double startMin = *std::min_element(firstFrameMs.begin(), firstFrameMs.end());
+    const double startMax = *std::max_element(firstFrameMs.begin(), firstFrameMs.end());
+    const long peakKb = run.usage.ru_maxrss;
+
+    const bool idleMet = idlePercent <= kIdleCpuGoalPercent;
+    const bool startMet = startMedian < kFirstFrameGoalMs;
+    const bool rssMet = peakKb < kPeakRssGoalKb;
+
+    std::printf("The program in a pseudo-terminal, 80x25, TERM=xterm-256color (DA1 answered at once, no pixels)\n");
+    std::printf("  %-44s %-34s %-12s %s\n", "figure", "measured", "goal", "");
+    char measured[128];
+    std::snprintf(measured, sizeof measured, "median %.2f ms (%zu runs, %.2f-%.2f)", startMedian,
+                  firstFrameMs.size(), startMin, startMax);
+    std::printf("  %-44s %-34s %-12s %s\n", "fork to the first title frame", measured, "< 20 ms", verdict(startMet));
+    std::snprintf(measured, sizeof measured, "%.3f%% (%ld ticks in %.1f s)", idlePercent, after.ticks - before.ticks,
+                  idleMs / 1000.0);
+    std::printf("  %-44s %-34s %-12s %s\n", "CPU waiting on the title (utime+stime)", measured, "<= 0.1%",
+                verdict(idleMet));
+    if (before.runNs >= 0 && after.runNs >= 0) {
+        double runMs = static_cast<double>(after.runNs - before.runNs) / 1e6;
+        std::snprintf(measured, sizeof measured, "%.4f%% (%.3f ms on the CPU)", 100.0 * runMs / idleMs, runMs);
+        std::printf("  %-44s %-34s %-12s %s\n", "  the same from schedstat (finer)", measured, "", "");
+    }
+    std::snprintf(measured, sizeof measured, "%zu", idleBytes);
+    std::printf("  %-44s %-34s %-12s %s\n", "bytes written while waiting", measured, "", "");
+    std::snprintf(measured, sizeof measured, "%.2f MB (%ld kB)", static_cast<double>(peakKb) / 1024.0, peakKb);
+    std::printf("  %-44s %-34s %-12s %s\n", "peak RSS over the whole run (wait4)", measured, "< 16 MB",
+                verdict(rssMet));
+    std::printf("  whole run: keys %s, result page %s, %s\n", keysOk ? "answered" : "NOT ANSWERED",
+                pageShown ? "shown" : "NOT SHOWN",
+                endedWell ? "exit status 0" : "did NOT end with status 0");
+    if (!keysOk || !pageShown || !endedWell) {
+        std::printf("idle: the whole run did not go through\n\n");
+        return 2;
+    }
+    const bool met = idleMet && startMet && rssMet;
+    std::printf("idle: %s\n\n", met ? "all goals met" : "goal MISSED");
+    return met ? 0 : 1;
+}

@@ -1,0 +1,112 @@
+// Micro-benchmarks: the rating of one bobbin, and the renderer on a result
+// page (a full redraw, and the change from one column to the next).
+
+#include <benchmark/benchmark.h>
+
+#include "design/rating.h"
+#include "scripted_run.h"
+#include "terminal/page_cells.h"
+#include "terminal/renderer.h"
+
+namespace {
+
+DesignInputs workedExample() {
+    DesignInputs inputs;
+    inputs.classChoice = 3;
+    inputs.insulationClass = insulationClassFor(3);
+    inputs.lossChoice = 2;
+    inputs.ws = lossFigureFor(2);
+    inputs.Ks = 0.93f;
+    inputs.B = 1.1f;
+    inputs.densityCorrection = 1.0f;
+    inputs.column = 1;
+    return inputs;
+}
+
+// The result pages of columns 1 and 2 as the program draws them.
+struct ResultPages {
+    Display first;
+    Display second;
+    bool ok = false;
+};
+
+const ResultPages& resultPages() {
+    static const ResultPages pages = [] {
+        ResultPages p;
+        BenchRun run = recordBenchRun();
+        int forward = frameCausedBy(run, "a");
+        if (!run.ended || forward < 1) return p;
+        p.first = run.frames[static_cast<std::size_t>(forward - 1)].display;
+        p.second = run.frames[static_cast<std::size_t>(forward)].display;
+        p.ok = true;
+        return p;
+    }();
+    return pages;
+}
+
+void BM_computeRatingRow(benchmark::State& state) {
+    DesignTables tables;
+    loadDesignTables(tables);
+    DesignInputs inputs = workedExample();
+    int column = 1;
+    int bobbin = 1;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(computeRatingRow(inputs, tables, column, bobbin));
+        if (++bobbin > kBobbinCount) {
+            bobbin = 1;
+            column = column % kColumnCount + 1;
+        }
+    }
+}
+BENCHMARK(BM_computeRatingRow);
+
+void BM_renderFrameFullPage(benchmark::State& state) {
+    const ResultPages& pages = resultPages();
+    if (!pages.ok) {
+        state.SkipWithError("the scripted run gave no result page");
+        return;
+    }
+    Renderer renderer;
+    TerminalTraits traits;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        forceFullRedraw(renderer);
+        std::string frame = renderFrame(renderer, pages.first, traits, kPageColumns, kPageRows);
+        bytes = frame.size();
+        benchmark::DoNotOptimize(frame);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_renderFrameFullPage);
+
+void BM_renderFrameColumnChange(benchmark::State& state) {
+    const ResultPages& pages = resultPages();
+    if (!pages.ok) {
+        state.SkipWithError("the scripted run gave no result page");
+        return;
+    }
+    Renderer renderer;
+    TerminalTraits traits;
+    renderFrame(renderer, pages.first, traits, kPageColumns, kPageRows);
+    bool second = true;
+    for (auto _ : state) {
+        std::string frame = renderFrame(renderer, second ? pages.second : pages.first, traits, kPageColumns, kPageRows);
+        benchmark::DoNotOptimize(frame);
+        second = !second;
+    }
+}
+BENCHMARK(BM_renderFrameColumnChange);
+
+void BM_pageCells(benchmark::State& state) {
+    const ResultPages& pages = resultPages();
+    PageGrid grid;
+    for (auto _ : state) {
+        pageCells(pages.first, grid);
+        benchmark::DoNotOptimize(grid);
+    }
+}
+BENCHMARK(BM_pageCells);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -60,6 +60,7 @@ bool PosixTerminal::start() {
     started_ = true;
     traits_.linuxConsole = isLinuxConsole();
     refreshSize();
+    takeCookedKeys();
     if (!traits_.linuxConsole) probe();
     traits_.sixel = hasSixel(replies_);
     traits_.kitty = replies_.kittyGraphics;
@@ -68,6 +69,27 @@ bool PosixTerminal::start() {
     writeToTerminal(out_, startSequence(traits_));
     updateRestoreBytes();
     return true;
+}
+
+// Keys typed before raw mode went through the cooked line discipline, which
+// turned each Enter (CR) into a line feed: they are read first, before any
+// reply can arrive, and their line feeds are Enter again.
+void PosixTerminal::takeCookedKeys() {
+    int queued = 0;
+    if (::ioctl(in_, FIONREAD, &queued) != 0 || queued <= 0) return;
+    std::string typed;
+    char buffer[kReadChunk];
+    while (static_cast<int>(typed.size()) < queued) {
+        const std::size_t want = std::min(sizeof buffer, static_cast<std::size_t>(queued) - typed.size());
+        const ssize_t n = ::read(in_, buffer, want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        typed.append(buffer, static_cast<std::size_t>(n));
+    }
+    std::replace(typed.begin(), typed.end(), '\n', '\r');
+    if (typed.empty()) return;
+    feedBytes(decoder_, typed);
+    lastByteMs_ = monotonicMs();
 }
 
 // One write of every query, then replies are taken out until the DA1 reply

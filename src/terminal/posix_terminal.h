@@ -34,6 +34,7 @@ public:
     [[noreturn]] void endRun(int status) override;
 
 private:
+    void takeCookedKeys();
     void probe();
     void readAvailable();
     void decodeKeys();

@@ -294,12 +294,14 @@ TEST(TmuxEndToEnd, KeysTypedBeforeTheStartAreKeptInOrder) {
     ASSERT_TRUE(eventually([&] { return fs::exists(run.scratch() / "ready"); }));
     // In the tty's queue before raw mode: they meet the answers to the
     // start-up queries, and end the title wait and then the presentation wait.
-    // (Enter is left out: the cooked tty would have turned it into Ctrl-J.)
+    // The cooked tty turns the Enter into a line feed; it is still Enter.
     run.text("xy3");
-    ASSERT_NO_FATAL_FAILURE(run.go());
-    ASSERT_TRUE(run.waitForText("Classe d'isolamento ....................  ? 3"));
     run.keys({"Enter"});
-    ASSERT_TRUE(run.waitForText("1 - Perdita 2.3 W/Kg")) << "the class answer 3 was taken";
+    run.text("2");
+    ASSERT_NO_FATAL_FAILURE(run.go());
+    ASSERT_TRUE(run.waitForText("Classe d'isolamento ....................  ? B"));
+    ASSERT_TRUE(run.waitForText("Cifra di perdita dei lamierini ...(W/Kg)  ? 2"))
+        << "the class answer 3 and its Enter were taken, then the 2";
 }
 
 TEST(TmuxEndToEnd, BreakKeysInAFieldEndTheRunWith130) {

@@ -6,6 +6,10 @@ BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc)
+# make fuzz: seconds per target and libFuzzer workers per target; the
+# defaults give well over ten million executions on an 8-core machine.
+FUZZ_SECONDS ?= 180
+FUZZ_JOBS  ?= $(shell n=$$(nproc); [ $$n -gt 8 ] && n=8; echo $$n)
 CMAKE_GEN  := -G Ninja
 
 .PHONY: run test build deps bench fuzz install clean
@@ -36,7 +40,8 @@ bench: deps
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DREATTANZE_FUZZ=ON -DREATTANZE_TESTS=OFF
+	  -DREATTANZE_FUZZ=ON -DREATTANZE_TESTS=OFF \
+	  -DREATTANZE_FUZZ_SECONDS=$(FUZZ_SECONDS) -DREATTANZE_FUZZ_JOBS=$(FUZZ_JOBS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	cmake --build $(FUZZ_BUILD) --target run_fuzzers
 

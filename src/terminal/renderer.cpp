@@ -3,137 +3,18 @@
 #include <algorithm>
 #include <vector>
 
-#include "console/cp437.h"
+#include "terminal/cell_changes.h"
 #include "terminal/kitty_image.h"
 #include "terminal/page_cells.h"
 #include "terminal/sixel_image.h"
 
 namespace {
 
-// Unchanged cells closer than this between two changed runs are rewritten
-// rather than jumped over: a cursor move costs about as much.
-constexpr int kMergeGap = 4;
-
-// The ANSI colour number of each PC colour 0-7 (ANSI orders red before blue).
-constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 // A cell the terminal cannot be showing: every cell differs from it.
 constexpr TerminalCell kUnknownCell{static_cast<char32_t>(0xFFFFFFFF), 0, 0};
 
 void forgetShownCells(Renderer& r) {
     for (auto& row : r.shown) row.fill(kUnknownCell);
-}
-
-std::string csi(int count, char final) {
-    std::string out = "\x1b[";
-    if (count != 1) out += std::to_string(count);
-    out += final;
-    return out;
-}
-
-std::string cursorPosition(int row, int column) {
-    if (column == 1) return row == 1 ? std::string("\x1b[H") : "\x1b[" + std::to_string(row) + "H";
-    return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
-}
-
-void keepShorter(std::string& best, std::string candidate) {
-    if (candidate.size() < best.size()) best = std::move(candidate);
-}
-
-// The shortest way along the current row from column `from` to `to`.
-std::string horizontalMove(int from, int to) {
-    if (from == to) return {};
-    std::string best = "\x1b[" + std::to_string(to) + "G";
-    if (to == 1) keepShorter(best, "\r");
-    if (to > from) {
-        keepShorter(best, csi(to - from, 'C'));
-    } else {
-        keepShorter(best, csi(from - to, 'D'));
-        if (from - to <= 3) keepShorter(best, std::string(static_cast<std::size_t>(from - to), '\b'));
-    }
-    return best;
-}
-
-// Moves the terminal's cursor to (row, column) by the shortest sequence.
-void moveTo(Renderer& r, int row, int column, std::string& out) {
-    if (r.cursorKnown && r.cursorRow == row && r.cursorColumn == column) return;
-    std::string best = cursorPosition(row, column);
-    if (r.cursorKnown) {
-        std::string vertical;
-        if (row != r.cursorRow) {
-            vertical = "\x1b[" + std::to_string(row) + "d";
-            keepShorter(vertical, row > r.cursorRow ? csi(row - r.cursorRow, 'B') : csi(r.cursorRow - row, 'A'));
-        }
-        keepShorter(best, vertical + horizontalMove(r.cursorColumn, column));
-        if (row == r.cursorRow + 1) keepShorter(best, "\r\n" + horizontalMove(1, column));
-    }
-    out += best;
-    r.cursorKnown = true;
-    r.cursorRow = row;
-    r.cursorColumn = column;
-}
-
-int foregroundCode(int colour) { return colour < 8 ? 30 + kAnsi[colour] : 90 + kAnsi[colour - 8]; }
-int backgroundCode(int colour) { return 40 + kAnsi[colour & 7]; }
-
-// The SGR that makes the pen show this cell. A blank needs only its
-// background, a full block only its foreground. Before a dark foreground
-// after a bright one, 22 clears the intensity that the Linux console keeps.
-void setPen(Renderer& r, const TerminalCell& cell, std::string& out) {
-    bool needFg = cell.ch != U' ';
-    bool needBg = cell.ch != U'\u2588';
-    std::string params;
-    if (!r.penKnown) {
-        params = "0;" + std::to_string(foregroundCode(cell.fg)) + ";" + std::to_string(backgroundCode(cell.bg));
-        r.penKnown = true;
-        r.penFg = cell.fg;
-        r.penBg = cell.bg;
-    } else {
-        if (needFg && cell.fg != r.penFg) {
-            if (cell.fg < 8 && r.penFg >= 8) params += "22;";
-            params += std::to_string(foregroundCode(cell.fg)) + ";";
-            r.penFg = cell.fg;
-        }
-        if (needBg && cell.bg != r.penBg) {
-            params += std::to_string(backgroundCode(cell.bg)) + ";";
-            r.penBg = cell.bg;
-        }
-        if (params.empty()) return;
-        params.pop_back();
-    }
-    out += "\x1b[" + params + "m";
-}
-
-void writeCell(Renderer& r, const TerminalCell& cell, std::string& out) {
-    setPen(r, cell, out);
-    out += utf8(cell.ch);
-    ++r.cursorColumn;
-    // In the last column the terminal waits to wrap: where the next character
-    // goes differs between terminals, so the next write places the cursor.
-    if (r.cursorColumn > r.columns) r.cursorKnown = false;
-}
-
-// Every run of changed cells of the page rows that the terminal shows.
-void writeChangedCells(Renderer& r, const PageGrid& target, int pageRows, std::string& out) {
-    for (int row = 0; row < pageRows; ++row) {
-        auto& shown = r.shown[static_cast<std::size_t>(row)];
-        const auto& wanted = target[static_cast<std::size_t>(row)];
-        std::vector<int> changed;
-        for (int c = 0; c < kPageColumns; ++c)
-            if (!looksSame(shown[static_cast<std::size_t>(c)], wanted[static_cast<std::size_t>(c)])) changed.push_back(c);
-        for (std::size_t i = 0; i < changed.size();) {
-            int first = changed[i];
-            int last = first;
-            std::size_t j = i + 1;
-            while (j < changed.size() && changed[j] - last - 1 <= kMergeGap) last = changed[j++];
-            moveTo(r, row + 1, first + 1, out);
-            for (int c = first; c <= last; ++c) {
-                writeCell(r, wanted[static_cast<std::size_t>(c)], out);
-                shown[static_cast<std::size_t>(c)] = wanted[static_cast<std::size_t>(c)];
-            }
-            i = j;
-        }
-    }
 }
 
 // A blank terminal in its default colours with the cursor at home. The first
@@ -262,7 +143,12 @@ std::string renderFrame(Renderer& r, const Display& d, const TerminalTraits& t, 
     TitleImage image = wantedImage(d, t);
     int factor = image == TitleImage::None ? 0 : pictureFactor(t, image, rows);
     std::string out;
-    if (!r.valid) {
+    // Cells over a sixel picture are written, never erased: not every
+    // terminal takes an erase as covering the picture.
+    bool pictureChanged = r.image != TitleImage::None && (!r.valid || r.image != image || r.imageFactor != factor);
+    bool leavingSixel = pictureChanged && r.image == TitleImage::Sixel;
+    bool whole = !r.valid;
+    if (whole) {
         removeImage(r, out);
         clearTerminal(r, out);
         r.valid = true;
@@ -275,7 +161,7 @@ std::string renderFrame(Renderer& r, const Display& d, const TerminalTraits& t, 
     } else {
         blankPage(target);
     }
-    writeChangedCells(r, target, std::min(kPageRows, rows), out);
+    int pieces = writeChangedCells(r, target, std::min(kPageRows, rows), !leavingSixel, out);
 
     if (image != TitleImage::None) {
         TitlePicture picture;
@@ -293,12 +179,22 @@ std::string renderFrame(Renderer& r, const Display& d, const TerminalTraits& t, 
             r.image = image;
             r.imageFactor = factor;
             r.imagePicture = picture;
+            pictureChanged = true;
         }
     }
 
-    // The cursor is hidden while cells change, so it is never seen jumping.
+    // A small frame goes out bare: the cells change in at most one place,
+    // reached by at most one cursor move, and the cursor then takes at most
+    // one more move to its place (a typed character, a deleted one, a moved
+    // cursor). The terminal shows such a frame as one step however it reads
+    // it, so synchronized output and hiding the cursor would only add bytes.
+    // Every other frame (several places, a full redraw, a picture) is wrapped
+    // in synchronized output (mode 2026) with the cursor hidden while cells
+    // change, so it never tears and the cursor is never seen jumping.
+    bool small = !whole && !pictureChanged && pieces <= 1;
+    bool visible = d.cursorVisible && d.mode == DisplayMode::Text;
     std::string frame;
-    if (r.cursorShown && !out.empty()) {
+    if (r.cursorShown && !out.empty() && (!small || !visible)) {
         frame += "\x1b[?25l";
         r.cursorShown = false;
     }
@@ -307,7 +203,6 @@ std::string renderFrame(Renderer& r, const Display& d, const TerminalTraits& t, 
         frame += cursorShapeSequence(t, d.cursorShape, r.userCursorShape);
         r.shapeShown = d.cursorShape;
     }
-    bool visible = d.cursorVisible && d.mode == DisplayMode::Text;
     if (visible) {
         int row = std::clamp(d.cursorRow, 1, std::min({d.rows, kPageRows, rows}));
         int column = std::clamp(d.cursorColumn, 1, d.width);  // a pending cursor shows in the last column
@@ -319,7 +214,7 @@ std::string renderFrame(Renderer& r, const Display& d, const TerminalTraits& t, 
     }
     r.cursorShown = visible;
     r.cursorStateKnown = true;
-    if (frame.empty()) return frame;
+    if (frame.empty() || small) return frame;
     return "\x1b[?2026h" + frame + "\x1b[?2026l";
 }
 

@@ -3,12 +3,15 @@
 // to what the emulated display holds. It does no I/O and keeps no clock; the
 // caller writes the bytes in one write().
 //
-// A frame is the difference from the last frame: the changed runs of cells,
-// each reached by the shortest cursor move, colours (SGR) only where they
-// change, the cursor's shape, place and visibility, and on the title the
-// picture as sixel or kitty graphics where the terminal shows pixels. It is
-// wrapped in synchronized output (mode 2026). The page stands at the top left
-// and needs 80x24 cells; a smaller terminal shows a short notice instead.
+// A frame is the difference from the last frame: the changed cells of each
+// row, reached by the shortest cursor move (or by writing the few cells
+// between again when that is shorter), runs of blanks erased (ECH, EL) where
+// that is shorter than writing them, colours (SGR) only where they change,
+// the cursor's shape, place and visibility, and on the title the picture as
+// sixel or kitty graphics where the terminal shows pixels. A frame that
+// changes more than one place is wrapped in synchronized output (mode 2026)
+// with the cursor hidden; a smaller one goes out bare. The page stands at the
+// top left and needs 80x24 cells; a smaller terminal shows a short notice.
 
 #include <string>
 #include <string_view>

@@ -282,15 +282,25 @@ TEST(RendererText, ChangesWriteOnlyTheChangedCells) {
     EXPECT_LT(one.size(), 40u);
     EXPECT_EQ(contentBytes(one), "X");
 
-    // Two changes four cells apart: one run, the cells between rewritten.
+    // Two changes four plain cells apart: writing the cells between again
+    // is no longer than a cursor move, and keeps the frame one run.
+    put(d, 9, 10, "a....b", 15, 1);
+    vt.feed(renderFrame(r, d, TerminalTraits{}, 100, 30));
     put(d, 9, 10, "A", 15, 1);
     put(d, 9, 15, "B", 15, 1);
     std::string near = renderFrame(r, d, TerminalTraits{}, 100, 30);
     vt.feed(near);
     expectPageShown(vt, d, 25);
-    EXPECT_EQ(contentBytes(near).front(), 'A');
-    EXPECT_EQ(contentBytes(near).back(), 'B');
-    EXPECT_GE(contentBytes(near).size(), 6u) << "the four cells between are written again";
+    EXPECT_EQ(contentBytes(near), "A....B");
+
+    // Two changes with dearer cells between (glyphs of three bytes in other
+    // colours): a cursor move is shorter, nothing between is written.
+    put(d, 10, 10, "C", 15, 1);
+    put(d, 10, 13, "D", 15, 1);
+    std::string dear = renderFrame(r, d, TerminalTraits{}, 100, 30);
+    vt.feed(dear);
+    expectPageShown(vt, d, 25);
+    EXPECT_EQ(contentBytes(dear), "CD");
 
     // Two changes far apart: two runs, nothing between them written.
     put(d, 11, 10, "C", 15, 1);
@@ -314,6 +324,8 @@ TEST(RendererText, CursorMovesAreTheShortest) {
         {"one back", 3, 10, 3, 10, "\b"},
         {"back to column 1", 3, 40, 3, 1, "\r"},
         {"next row, column 1", 3, 40, 4, 1, "\r\n"},
+        {"next row, same column: a line feed", 3, 10, 4, 11, "\n"},
+        {"two rows down, one back", 3, 10, 5, 10, "\n\n\b"},
         {"straight down", 10, 10, 15, 11, "\x1b[5B"},
         {"up to a short row number", 20, 10, 5, 11, "\x1b[5d"},
         {"anywhere", 3, 10, 20, 50, "\x1b[20;50H"},
@@ -328,7 +340,7 @@ TEST(RendererText, CursorMovesAreTheShortest) {
         vt.feed(renderFrame(r, d, TerminalTraits{}, 100, 30));
         put(d, c.row2, c.column2, "Q", 7, 0);
         std::string frame = renderFrame(r, d, TerminalTraits{}, 100, 30);
-        EXPECT_EQ(frame, "\x1b[?2026h" + std::string(c.move) + "Q\x1b[?2026l");
+        EXPECT_EQ(frame, std::string(c.move) + "Q") << "one character in one place: a bare frame";
         vt.feed(frame);
         EXPECT_EQ(vt.cell(c.row2, c.column2).ch, U'Q');
         EXPECT_EQ(vt.cursorRow(), c.row2);
@@ -381,6 +393,53 @@ TEST(RendererText, BlanksKeepThePenForeground) {
     std::size_t a = frame.find('A');
     std::size_t b = frame.find('B');
     EXPECT_EQ(frame.substr(a + 1, b - a - 1), "   ");
+}
+
+TEST(RendererText, BlankRunsAreErasedAndShownExactly) {
+    struct Case {
+        const char* name;
+        int columns;
+        int row, column, length, bg;  // the run of blanks the change makes
+        std::string_view erase;       // "" when the blanks are written
+    };
+    const Case cases[] = {
+        {"inside a row, cells after it: ECH, then a move", 80, 5, 10, 30, 4, "\x1b[30X"},
+        {"to the end of the row, page as wide as the terminal: EL", 80, 6, 30, 51, 2, "\x1b[K"},
+        {"to the end of the row, wider terminal: ECH, nothing beyond the page", 100, 6, 30, 51, 2, "\x1b[51X"},
+        {"two blanks: written", 80, 7, 10, 2, 3, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Display d = everyGlyphDisplay();
+        VirtualTerminal vt(c.columns, 25);
+        Renderer r;
+        vt.feed(renderFrame(r, d, TerminalTraits{}, c.columns, 25));
+        put(d, c.row, c.column, std::string(static_cast<std::size_t>(c.length), ' '), 14, c.bg);
+        std::string frame = renderFrame(r, d, TerminalTraits{}, c.columns, 25);
+        vt.feed(frame);
+        expectPageShown(vt, d, 25);
+        if (c.erase.empty()) {
+            EXPECT_EQ(contentBytes(frame), std::string(static_cast<std::size_t>(c.length), ' '));
+        } else {
+            EXPECT_NE(frame.find(c.erase), std::string::npos);
+            EXPECT_EQ(contentBytes(frame), "");
+        }
+        if (c.erase != "\x1b[K") {
+            EXPECT_EQ(frame.find("\x1b[K"), std::string::npos);
+        }
+        for (int column = 81; column <= c.columns; ++column) {
+            EXPECT_EQ(vt.cell(c.row, column).bg, kDefaultColour) << "column " << column;
+        }
+        // Erased cells written over in another foreground, and erased again
+        // on another background: the renderer's picture of them holds.
+        put(d, c.row, c.column + 1, "ab", 10, c.bg);
+        vt.feed(renderFrame(r, d, TerminalTraits{}, c.columns, 25));
+        expectPageShown(vt, d, 25);
+        put(d, c.row, c.column, std::string(static_cast<std::size_t>(c.length), ' '), 7, (c.bg + 1) % 8);
+        vt.feed(renderFrame(r, d, TerminalTraits{}, c.columns, 25));
+        expectPageShown(vt, d, 25);
+        EXPECT_EQ(renderFrame(r, d, TerminalTraits{}, c.columns, 25), "");
+    }
 }
 
 TEST(RendererText, FortyColumnTextTakesTwoColumnsPerCell) {
@@ -502,12 +561,12 @@ TEST(RendererCursor, ShapesAndVisibility) {
     EXPECT_EQ(vt.cursorColumn(), 33);
     EXPECT_EQ(renderFrame(r, d, traits, 80, 25), "");
 
-    // Typing: the cursor is hidden while the cells change, then shown at its new place.
+    // Typing at the cursor: the character and the new shape, nothing else.
     put(d, 12, 33, "7", 15, 1);
     d.cursorColumn = 34;
     d.cursorShape = CursorShape::HalfBlock;
     std::string typed = renderFrame(r, d, traits, 80, 25);
-    EXPECT_EQ(typed.find("\x1b[?25l"), 8u);
+    EXPECT_EQ(typed, "\x1b[97;44m7\x1b[2 q");
     vt.feed(typed);
     EXPECT_TRUE(vt.cursorVisible);
     EXPECT_EQ(vt.cursorShape, VTERM_PROP_CURSORSHAPE_BLOCK);
@@ -537,6 +596,66 @@ TEST(RendererCursor, ShapesAndVisibility) {
     console.feed(renderFrame(lr, d, linuxConsole, 80, 25));
     EXPECT_EQ(console.privateCsi, (std::vector<std::string>{"?2c", "?4c"}));
     EXPECT_EQ(console.cursorShape, VTERM_PROP_CURSORSHAPE_BLOCK) << "no DECSCUSR on the Linux console";
+}
+
+TEST(RendererCursor, SmallFramesGoOutBareLargerOnesWrapped) {
+    struct Step {
+        const char* name;
+        int row, column;          // a change: cells from here ("" for none)
+        std::string_view cells;
+        int cursorColumn;         // the cursor's column afterwards, on row 8
+        std::string_view frame;   // the whole frame, or its start and end when wrapped
+        bool wrapped;
+    };
+    const Step steps[] = {
+        {"typed at the cursor: the character alone", 8, 41, "2", 42, "2", false},
+        {"rubbed out: back, a blank, back", 8, 41, " ", 41, "\b \b", false},
+        {"the cursor moved only", 8, 41, "", 40, "\b", false},
+        {"two places: wrapped, the cursor hidden while they change", 3, 5, "A", 40, "", true},
+    };
+    // A field of white on blue at row 8, its first character typed: the pen
+    // now holds the field's colours.
+    Display d = textDisplay();
+    put(d, 8, 40, std::string(10, ' '), 15, 1);
+    d.cursorVisible = true;
+    d.cursorShape = CursorShape::Underline;
+    d.cursorRow = 8;
+    d.cursorColumn = 40;
+    VirtualTerminal vt(80, 25);
+    Renderer r;
+    vt.feed(startSequence(TerminalTraits{}));
+    vt.feed(renderFrame(r, d, TerminalTraits{}, 80, 25));
+    put(d, 8, 40, "3", 15, 1);
+    d.cursorColumn = 41;
+    vt.feed(renderFrame(r, d, TerminalTraits{}, 80, 25));
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        put(d, step.row, step.column, step.cells, 15, 1);
+        if (step.wrapped) put(d, 20, 60, "B", 14, 1);
+        d.cursorColumn = step.cursorColumn;
+        std::string frame = renderFrame(r, d, TerminalTraits{}, 80, 25);
+        if (step.wrapped) {
+            EXPECT_EQ(frame.rfind("\x1b[?2026h\x1b[?25l", 0), 0u);
+            EXPECT_EQ(frame.substr(frame.size() - 14), "\x1b[?25h\x1b[?2026l");
+        } else {
+            EXPECT_EQ(frame, step.frame);
+        }
+        vt.feed(frame);
+        expectPageShown(vt, d, 25);
+        EXPECT_TRUE(vt.cursorVisible);
+        EXPECT_EQ(vt.cursorRow(), 8);
+        EXPECT_EQ(vt.cursorColumn(), step.cursorColumn);
+    }
+
+    // Leaving the field: the cursor goes first, then the one change (in
+    // white again after the yellow B).
+    put(d, 8, 40, "7", 15, 1);
+    d.cursorVisible = false;
+    std::string leaving = renderFrame(r, d, TerminalTraits{}, 80, 25);
+    EXPECT_EQ(leaving, "\x1b[?25l\x1b[97m7");
+    vt.feed(leaving);
+    EXPECT_FALSE(vt.cursorVisible);
+    expectPageShown(vt, d, 25);
 }
 
 TEST(RendererCursor, ContinueAfterAStopGivesTheCursorBack) {
@@ -719,14 +838,21 @@ TEST(RendererTitleText, AnimationStepsSendOnlyTheirChanges) {
     drawTitle(console, 0);
     std::string first = renderFrame(r, console.display, TerminalTraits{}, 80, 25);
     vt.feed(first);
-    std::size_t largest = 0;
+    // Each step against the same page drawn afresh: the step writes only
+    // what changed, always less, and over the animation a small part.
+    std::size_t steps = 0;
+    std::size_t redraws = 0;
     for (int i = 0; i < 161; ++i) {
         drawBox(console, 160 - i, 100 - 0.625 * i, 160 + i, 100 + 0.625 * i, 1);
         std::string step = renderFrame(r, console.display, TerminalTraits{}, 80, 25);
-        largest = std::max(largest, step.size());
+        Renderer fresh;
+        std::size_t redraw = renderFrame(fresh, console.display, TerminalTraits{}, 80, 25).size();
+        EXPECT_LT(step.size(), redraw) << "step " << i;
+        steps += step.size();
+        redraws += redraw;
         vt.feed(step);
     }
-    EXPECT_LT(largest, first.size() / 2);
+    EXPECT_LT(steps, redraws / 4);
     PageGrid wanted;
     pageCells(console.display, wanted);
     for (int row = 1; row <= 25; ++row) {
@@ -1174,8 +1300,9 @@ TEST(RendererBytes, TypicalFramesStaySmall) {
     RecordProperty("one_character_bytes", static_cast<int>(one.size()));
     RecordProperty("column_change_bytes", static_cast<int>(page.size()));
     std::printf("full page %zu B, one character %zu B, column 1 -> 2 %zu B\n", full.size(), one.size(), page.size());
-    // Row 25 (black) was written last: only the background changes.
-    EXPECT_EQ(one, "\x1b[?2026h\x1b[12;40H\x1b[44m9\x1b[?2026l");
+    // Row 25 (black) was written last: only the background changes. One
+    // character in one place goes out bare.
+    EXPECT_EQ(one, "\x1b[12;40H\x1b[44m9");
     EXPECT_LT(page.size(), full.size() / 4);
 }
 

@@ -41,6 +41,14 @@ bool inputReady(int fd) {
     return r > 0;
 }
 
+// GNU screen (TERM screen*, outside tmux) erases in the default colours
+// unless its bce option is on, so the page is never erased there.
+bool erasesWithBackground() {
+    const char* term = std::getenv("TERM");
+    bool screen = term != nullptr && std::strncmp(term, "screen", 6) == 0;
+    return !screen || std::getenv("TMUX") != nullptr;
+}
+
 bool isLinuxConsole() {
     const char* term = std::getenv("TERM");
     return term != nullptr && std::strcmp(term, "linux") == 0;
@@ -59,6 +67,7 @@ bool PosixTerminal::start() {
     }
     started_ = true;
     traits_.linuxConsole = isLinuxConsole();
+    traits_.backgroundErase = erasesWithBackground();
     refreshSize();
     takeCookedKeys();
     if (!traits_.linuxConsole) probe();

@@ -161,7 +161,7 @@ std::string renderFrame(Renderer& r, const Display& d, const TerminalTraits& t, 
     } else {
         blankPage(target);
     }
-    int pieces = writeChangedCells(r, target, std::min(kPageRows, rows), !leavingSixel, out);
+    int pieces = writeChangedCells(r, target, std::min(kPageRows, rows), !leavingSixel && t.backgroundErase, out);
 
     if (image != TitleImage::None) {
         TitlePicture picture;

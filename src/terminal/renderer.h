@@ -26,6 +26,9 @@ struct TerminalTraits {
     bool kitty = false;
     int cellPixelWidth = 0;     // 0: not known
     int cellPixelHeight = 0;
+    // Erasing (ECH, EL) fills with the current background: true almost
+    // everywhere; GNU screen does not unless told to.
+    bool backgroundErase = true;
 };
 
 enum class TitleImage { None, Sixel, Kitty };

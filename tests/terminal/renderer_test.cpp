@@ -442,6 +442,23 @@ TEST(RendererText, BlankRunsAreErasedAndShownExactly) {
     }
 }
 
+TEST(RendererText, WithoutBackgroundEraseBlanksAreWritten) {
+    TerminalTraits noErase;
+    noErase.backgroundErase = false;
+    Display d = everyGlyphDisplay();
+    VirtualTerminal vt(80, 25);
+    Renderer r;
+    vt.feed(renderFrame(r, d, noErase, 80, 25));
+    put(d, 5, 10, std::string(30, ' '), 14, 4);
+    put(d, 6, 30, std::string(51, ' '), 14, 2);
+    std::string frame = renderFrame(r, d, noErase, 80, 25);
+    vt.feed(frame);
+    expectPageShown(vt, d, 25);
+    EXPECT_EQ(frame.find("X"), std::string::npos) << "no ECH";
+    EXPECT_EQ(frame.find("\x1b[K"), std::string::npos) << "no EL";
+    EXPECT_EQ(contentBytes(frame), std::string(30 + 51, ' '));
+}
+
 TEST(RendererText, FortyColumnTextTakesTwoColumnsPerCell) {
     Display d = textDisplay();
     d.width = 40;

@@ -1,0 +1,211 @@
+// Ways out of the real program and interruptions of it, in tmux: signals at
+// a wait, a resize and a stop in the middle of a typed answer. Each leaves
+// the terminal settings as they were and the page readable.
+//
+// This test program is also the launcher of the program in the pane (see
+// main below): as its parent it sees whether the program ended by a signal
+// or by an exit status that only looks like one.
+
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/tmux_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kReportFlag = "--run-and-report";
+const std::string kSummary = "Classe = B    -    ws = 1.7 W/Kg    -    Ks = .93    -    B = 1.1 T";
+const std::string kStackingField = "lamierini  ? ";
+
+TmuxOptions wrappedProgram() {
+    TmuxOptions options;
+    options.binary = REATTANZE_BINARY;
+    options.launcher = "'" + fs::read_symlink("/proc/self/exe").string() + "' " + std::string(kReportFlag);
+    return options;
+}
+
+bool cursorShown(TmuxRun& run) { return run.format("#{cursor_flag}") == "1"; }
+
+// Title and presentation, then the form's first field.
+void openTheForm(TmuxRun& run) {
+    run.text("x");
+    ASSERT_TRUE(run.waitForScreen("screens/golden/presentation_page.txt"));
+    run.text("y");
+    ASSERT_TRUE(run.waitForText("INTRODUZIONE DATI"));
+}
+
+// Class B and loss 1.7, then "0.9" typed and not yet entered in field 3.
+void typeIntoTheStackingField(TmuxRun& run) {
+    ASSERT_NO_FATAL_FAILURE(openTheForm(run));
+    run.text("3");
+    run.keys({"Enter"});
+    run.text("2");
+    run.keys({"Enter"});
+    ASSERT_TRUE(run.waitForText(kStackingField));
+    run.text("0.9");
+    ASSERT_TRUE(run.waitForText(kStackingField + "0.9"));
+}
+
+// The answer finished with "3", the other fields, the confirmation and the
+// first result page.
+void finishTheRunFromTheStackingField(TmuxRun& run) {
+    run.text("3");
+    run.keys({"Enter"});
+    for (const char* answer : {"1.1", "1", "1"}) {
+        run.text(answer);
+        run.keys({"Enter"});
+    }
+    ASSERT_TRUE(run.waitForText(kSummary)) << "Ks is 0.93: the answer kept its 0.9";
+    ASSERT_TRUE(run.waitForText("Confermi (s/n) ?"));
+    run.text("s");
+    run.keys({"Enter"});
+    ASSERT_TRUE(run.waitForScreen("screens/golden/result_page_column_1.txt"));
+}
+
+enum class Stage { PresentationWait, FieldWithTypedAnswer };
+
+struct SignalCase {
+    const char* name;
+    int signal;
+    Stage stage;
+};
+
+// A terminating signal at a wait: the terminal is given back, the program
+// ends by that very signal, and the page it showed stays above the shell's
+// line, which is in the shell's own colours.
+TEST(ExitPaths, TerminatingSignalsAtAWaitRestoreAndEndByTheSignal) {
+    const SignalCase cases[] = {
+        {"hang-up at the presentation wait", SIGHUP, Stage::PresentationWait},
+        {"hang-up in a field", SIGHUP, Stage::FieldWithTypedAnswer},
+        // Ctrl-C is a key in raw mode: only kill sends the signal.
+        {"interrupt in a field", SIGINT, Stage::FieldWithTypedAnswer},
+    };
+    for (const SignalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TmuxRun run(wrappedProgram());
+        if (c.stage == Stage::PresentationWait) {
+            run.text("x");
+            ASSERT_TRUE(run.waitForScreen("screens/golden/presentation_page.txt"));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(openTheForm(run));
+            run.text("12");
+            ASSERT_TRUE(run.waitForText("Classe d'isolamento ....................  ? 12"));
+        }
+        const std::vector<std::string> page = pageRows(run.pane());
+        const pid_t pid = run.programPid();
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(kill(pid, c.signal), 0);
+
+        const std::optional<int> status = run.waitForStatus();
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(*status, 128 + c.signal);
+        EXPECT_EQ(howItEnded(run.scratch()), "signal " + std::to_string(c.signal));
+        EXPECT_EQ(run.sttyAfter(), run.sttyBefore());
+
+        const std::string exitLine = "EXIT=" + std::to_string(128 + c.signal);
+        ASSERT_TRUE(run.waitForText(exitLine));
+        const std::vector<std::string> rows = run.pane();
+        ASSERT_GE(rows.size(), 25u);
+        EXPECT_EQ(firstDifferentRow(pageRows(rows), page), "") << "the last page stays as it was";
+        EXPECT_EQ(rows[24], exitLine) << "the shell writes on the line below the page";
+        EXPECT_FALSE(run.paneShows("*Break*"));
+        const std::vector<std::string> coloured = splitLines(run.paneWithColours());
+        ASSERT_GE(coloured.size(), 25u);
+        EXPECT_NE(coloured[24].find("\x1b[49m" + exitLine), std::string::npos)
+            << "the shell must not inherit the blue background: " << coloured[24];
+        EXPECT_TRUE(cursorShown(run));
+    }
+}
+
+TEST(ExitPaths, ResizeInATypedAnswerKeepsItAndTheRunGoesOn) {
+    TmuxRun run(wrappedProgram());
+    ASSERT_NO_FATAL_FAILURE(typeIntoTheStackingField(run));
+    const std::vector<std::string> page = pageRows(run.pane());
+    const PaneCursor cursor = run.cursor();
+    EXPECT_EQ(cursor, (PaneCursor{52, 11, true})) << "after 0.9, at row 12, column 53";
+
+    run.resize(60, 20);
+    ASSERT_TRUE(run.waitForText("(ora 60x20)")) << "the notice names the size needed and the size there is";
+    EXPECT_TRUE(run.paneShows("80x24"));
+    EXPECT_FALSE(run.paneShows("INTRODUZIONE DATI"));
+    // Only a redraw in full can bring the page back now.
+    run.wipePane();
+    ASSERT_TRUE(eventuallyHolds([&] { return !run.paneShows("80x24"); }));
+
+    run.resize(80, 25);
+    ASSERT_TRUE(run.waitForRows(page)) << "the page with the typed 0.9, as before";
+    EXPECT_TRUE(eventuallyHolds([&] { return run.cursor() == cursor; })) << "the cursor after the 0.9 again";
+
+    ASSERT_NO_FATAL_FAILURE(finishTheRunFromTheStackingField(run));
+    run.text("F");
+    const std::optional<int> status = run.waitForStatus();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(howItEnded(run.scratch()), "exit 0");
+    EXPECT_EQ(run.sttyAfter(), run.sttyBefore());
+}
+
+// A stop needs a shell with job control: in the wrapper's process group,
+// which no shell of the session watches, the kernel drops SIGTSTP.
+TEST(ExitPaths, StopAndContinueInATypedAnswerGiveTheTerminalBackAndRedrawIt) {
+    TmuxOptions options;
+    options.binary = REATTANZE_BINARY;
+    options.pane = TmuxOptions::Pane::InteractiveShell;
+    TmuxRun run(options);
+    const fs::path d = run.scratch();
+    const auto shell = [&](const std::string& command) {
+        run.text(command);
+        run.keys({"Enter"});
+    };
+    shell("stty -g > " + (d / "before").string());
+    ASSERT_TRUE(eventuallyHolds([&] { return !readFile(d / "before").empty(); }));
+    shell("sh -c 'echo $$ > \"$1\"; exec \"$2\"' sh " + (d / "pid").string() + " " + REATTANZE_BINARY);
+    ASSERT_NO_FATAL_FAILURE(typeIntoTheStackingField(run));
+    const std::vector<std::string> page = pageRows(run.pane());
+    const PaneCursor cursor = run.cursor();
+    const pid_t pid = run.programPid();
+    ASSERT_GT(pid, 0);
+
+    ASSERT_EQ(kill(pid, SIGTSTP), 0);
+    ASSERT_TRUE(run.waitForText("Stopped"));
+    // The shell's report of the stop is in its own colours: the page's blue
+    // was reset before the stop.
+    std::string report;
+    for (const std::string& line : splitLines(run.paneWithColours())) {
+        if (line.find("Stopped") != std::string::npos) report = line.substr(0, line.find("Stopped"));
+    }
+    EXPECT_NE(report.find("\x1b[49m"), std::string::npos) << report;
+
+    run.wipePane();
+    ASSERT_TRUE(eventuallyHolds([&] { return !run.paneShows("INTRODUZIONE DATI"); }));
+    shell("fg");
+    ASSERT_TRUE(run.waitForRows(page)) << "the page with the typed 0.9, redrawn in full";
+    EXPECT_TRUE(eventuallyHolds([&] { return run.cursor() == cursor; })) << "the cursor after the 0.9 again";
+
+    ASSERT_NO_FATAL_FAILURE(finishTheRunFromTheStackingField(run));
+    run.text("F");
+    ASSERT_TRUE(eventuallyHolds([&] { return kill(pid, 0) != 0; })) << "the program is over";
+    shell("echo $? > " + (d / "status").string() + "; stty -g > " + (d / "after").string());
+    const std::optional<int> status = run.waitForStatus();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0);
+    ASSERT_TRUE(eventuallyHolds([&] { return !run.sttyAfter().empty(); }));
+    EXPECT_EQ(run.sttyAfter(), run.sttyBefore());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string_view(argv[1]) == kReportFlag) return runAndReport(argv[2], argv[3]);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -188,6 +188,9 @@ void PosixTerminal::readAvailable() {
         const ssize_t n = ::read(in_, buffer, sizeof buffer);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) hangUp();
+        // An ESC that has already waited out its timeout is a key of its own,
+        // whatever arrives after it, even when the wake-up came late.
+        if (hasPendingBytes(decoder_)) decodeKeys();
         feedBytes(decoder_, std::string_view(buffer, static_cast<std::size_t>(n)));
         lastByteMs_ = monotonicMs();
     }

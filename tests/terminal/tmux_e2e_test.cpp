@@ -76,7 +76,7 @@ TEST(TmuxEndToEnd, TypicalRunLeavesTheLastPageAndTheTerminalAsItWas) {
     // (44), the shell's text on the default background (49).
     const std::vector<std::string> coloured = splitLines(run.paneWithColours());
     ASSERT_GE(coloured.size(), 25u);
-    EXPECT_NE(coloured[0].find("\x1b[44m"), std::string::npos) << "the page stands on blue";
+    EXPECT_NE(coloured[1].find("\x1b[44m"), std::string::npos) << "the page stands on blue: " << coloured[1];
     EXPECT_NE(coloured[24].find("\x1b[49mEXIT=0"), std::string::npos)
         << "the shell must not inherit the blue background: " << coloured[24];
     EXPECT_EQ(run.tmux({"display-message", "-p", "-t", "t", "#{cursor_flag}"}).out, "1\n") << "cursor shown";

@@ -23,7 +23,7 @@ namespace {
 constexpr std::size_t kMaxWaiting = kMaxSequenceBytes + 1;
 constexpr int kLongQuiet = 10000;
 
-// The scan codes the PC keyboard (enhanced BIOS) reports with character code
+// The scan codes the enhanced PC keyboard reports with character code
 // 0: Alt keys, Shift-Tab, the function keys with their Shift, Ctrl and Alt
 // forms, the cursor block with Ctrl and Alt. Scan 0 is Ctrl-Break, which no
 // terminal byte sequence stands for.

@@ -298,19 +298,34 @@ MatchResult numberedKeyOf(const Parameters& parameters, std::uint8_t final, bool
     return pcKeyOf(*found->key, mods, length);
 }
 
+// The keys that CSI and SS3 both end with a letter: the arrows, Home, End
+// and F1-F4.
+const PcKey* letterKey(std::uint8_t final) {
+    switch (final) {
+    case 'A': return &kUp;
+    case 'B': return &kDown;
+    case 'C': return &kRight;
+    case 'D': return &kLeft;
+    case 'H': return &kHome;
+    case 'F': return &kEnd;
+    case 'P': return &kFunction[0];
+    case 'Q': return &kFunction[1];
+    case 'R': return &kFunction[2];
+    case 'S': return &kFunction[3];
+    default: return nullptr;
+    }
+}
+
 // The keys of a complete CSI sequence without private marker or intermediates.
 MatchResult csiKeyOf(const Parameters& parameters, std::uint8_t final, bool alt, std::size_t length) {
-    const PcKey* key = nullptr;
+    // CSI R is a cursor position report, never F3.
+    const PcKey* key = final == 'R' ? nullptr : letterKey(final);
+    if (key != nullptr) {
+        // CSI X, CSI 1;m X (and the older CSI m X).
+        if (parameters.count > 2) return notAKey(length);
+        return pcKeyOf(*key, modsFromParameter(parameters.last(), alt), length);
+    }
     switch (final) {
-    case 'A': key = &kUp; break;
-    case 'B': key = &kDown; break;
-    case 'C': key = &kRight; break;
-    case 'D': key = &kLeft; break;
-    case 'H': key = &kHome; break;
-    case 'F': key = &kEnd; break;
-    case 'P': key = &kFunction[0]; break;
-    case 'Q': key = &kFunction[1]; break;
-    case 'S': key = &kFunction[3]; break;
     case 'Z': return parameters.count <= 2 ? keyOf(extendedKey(ScanCode::ShiftTab), length) : notAKey(length);
     case 'a':
     case 'b':
@@ -332,9 +347,6 @@ MatchResult csiKeyOf(const Parameters& parameters, std::uint8_t final, bool alt,
     }
     default: return notAKey(length);
     }
-    // CSI X, CSI 1;m X (and the older CSI m X).
-    if (parameters.count > 2) return notAKey(length);
-    return pcKeyOf(*key, modsFromParameter(parameters.last(), alt), length);
 }
 
 // A control sequence: ESC [ parameters intermediates final (ECMA-48 5.4).
@@ -402,18 +414,9 @@ MatchResult matchSs3(std::string_view bytes, bool alt) {
     const std::size_t length = i + 1;
     if (scan.parameters.count > 2) return notAKey(length);
     Mods mods = modsFromParameter(scan.parameters.last(), alt);
-    const PcKey* key = nullptr;
+    const PcKey* key = letterKey(final);
+    if (key != nullptr) return pcKeyOf(*key, mods, length);
     switch (final) {
-    case 'A': key = &kUp; break;
-    case 'B': key = &kDown; break;
-    case 'C': key = &kRight; break;
-    case 'D': key = &kLeft; break;
-    case 'H': key = &kHome; break;
-    case 'F': key = &kEnd; break;
-    case 'P': key = &kFunction[0]; break;
-    case 'Q': key = &kFunction[1]; break;
-    case 'R': key = &kFunction[2]; break;
-    case 'S': key = &kFunction[3]; break;
     // rxvt: Ctrl with the arrows.
     case 'a': key = &kUp; mods.ctrl = true; break;
     case 'b': key = &kDown; mods.ctrl = true; break;

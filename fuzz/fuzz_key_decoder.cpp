@@ -43,6 +43,7 @@ constexpr std::array<bool, 256> pcScanCodes() {
     range(0x9B, 0x9B);  // Alt-Left
     range(0x9D, 0x9D);  // Alt-Right
     range(0x9F, 0xA6);  // Alt End, Down, PgDn, Ins, Del, keypad /, Tab, keypad Enter
+    range(ScanCode::Unmapped, ScanCode::Unmapped);  // a character without a code page 437 byte
     return valid;
 }
 constexpr std::array<bool, 256> kPcScanCodes = pcScanCodes();

@@ -47,6 +47,7 @@ constexpr std::array kNamedKeys = {
     NamedKey{"Ctrl-PgDn", extendedKey(ScanCode::CtrlPgDn)},
     NamedKey{"Ctrl-Home", extendedKey(ScanCode::CtrlHome)},
     NamedKey{"Ctrl-PgUp", extendedKey(ScanCode::CtrlPgUp)},
+    NamedKey{"Unmapped", extendedKey(ScanCode::Unmapped)},
 };
 
 // Scan codes of the letter keys A-Z, as Alt with a letter reports them.

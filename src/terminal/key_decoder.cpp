@@ -148,12 +148,13 @@ Utf8Char decodeUtf8(std::string_view bytes) {
     return Utf8Char{Utf8::Char, value, count};
 }
 
-// A character typed as text: its code page 437 byte, or nothing. The glyphs of
-// codes 1-31 are refused too: they would read as Ctrl keys (♥ as Ctrl-C).
+// A character typed as text: its code page 437 byte; a character without one
+// is the Unmapped key, refused like any other key without a character. So are
+// the glyphs of codes 1-31: as bytes they would read as Ctrl keys (♥ as Ctrl-C).
 MatchResult textCharacterOf(char32_t character, std::size_t length) {
     if (character >= 0x20 && character < 0x7F) return keyOf(characterKey(static_cast<std::uint8_t>(character)), length);
     auto byte = unicodeToCp437(character);
-    if (!byte || *byte < 0x20) return notAKey(length);
+    if (!byte || *byte < 0x20) return keyOf(extendedKey(ScanCode::Unmapped), length);
     return keyOf(characterKey(*byte), length);
 }
 
@@ -214,7 +215,10 @@ MatchResult codepointKeyOf(int codepoint, Mods mods, std::size_t length) {
     default: break;
     }
     if (codepoint < 0x20 || codepoint > 0x10FFFF) return notAKey(length);
-    if (mods.alt) return codepoint < 0x7F ? altKeyOf(static_cast<std::uint8_t>(codepoint), length) : notAKey(length);
+    if (mods.alt) {
+        if (codepoint < 0x7F) return altKeyOf(static_cast<std::uint8_t>(codepoint), length);
+        return keyOf(extendedKey(ScanCode::Unmapped), length);
+    }
     if (mods.ctrl) {
         const int upper = (codepoint >= 'a' && codepoint <= 'z') ? codepoint - 'a' + 'A' : codepoint;
         if (upper < 'A' || upper > 'Z') return notAKey(length);
@@ -464,11 +468,12 @@ MatchResult matchEscape(std::string_view bytes) {
     default: break;
     }
     if (second >= 0x80) {
-        // Alt with a non-ASCII character: no PC key. A broken character leaves the ESC as Esc.
+        // Alt with a non-ASCII character: no PC key, refused as Unmapped. A
+        // broken character leaves the ESC as Esc.
         const Utf8Char decoded = decodeUtf8(bytes.substr(1));
         if (decoded.kind == Utf8::NeedMore) return needMore();
         if (decoded.kind == Utf8::Invalid) return keyOf(characterKey(KeyCode::Esc), 1);
-        return notAKey(1 + decoded.length);
+        return keyOf(extendedKey(ScanCode::Unmapped), 1 + decoded.length);
     }
     if (interrupts(second)) return notAKey(2);  // Alt with a control key (Alt-Enter, Alt-Backspace): no PC key
     return altKeyOf(second, 2);

@@ -105,6 +105,17 @@ TEST(ProgramFlow, KeysTypedDuringTheTitleEndTheTwoWaitsInOrder) {
     EXPECT_EQ(screenText(program.stop(0), 3, 32, 48), "INTRODUZIONE DATI") << "the first wait is already the form's";
 }
 
+TEST(ProgramFlow, ACharacterWithoutACodePageByteIsAKeyThatIsRefused) {
+    // The terminal gives such a character (a euro sign) as the Unmapped key:
+    // it ends the any-key waits and beeps in a field like any key without a character.
+    ScriptedProgram program("{Unmapped}{Unmapped}{wait}3{Unmapped}{Enter}");
+    program.run();
+    ASSERT_GE(program.stops.size(), 2u);
+    EXPECT_EQ(screenText(program.stop(0), 3, 32, 48), "INTRODUZIONE DATI");
+    EXPECT_EQ(program.terminal.bells, 1);
+    EXPECT_EQ(screenText(program.console.display, 8, 50, 51), "B ") << "the refused key left the answer alone";
+}
+
 TEST(ProgramFlow, ResultPageKeys) {
     const std::string toResults = "xy3{Enter}2{Enter}0.93{Enter}1.1{Enter}1{Enter}";
     struct Case {

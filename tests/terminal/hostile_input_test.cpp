@@ -144,7 +144,7 @@ TEST(HostileInput, InvalidUtfEightDropsOnlyTheBrokenBytes) {
         {"three-byte lead, ASCII, continuation", "\xe2(\xa1", {ch('(')}},
         {"lead then a whole character keeps the character", "\xe2\xc3\xa9", {ch(130)}},
         {"cut four-byte character then a key", "\xf0\x9f\x98\x1b[A", {ext(72)}},
-        {"noncharacter U+FFFE", "\xef\xbf\xbe", {}},
+        {"noncharacter U+FFFE: a character, refused as a key", "\xef\xbf\xbe", {ext(ScanCode::Unmapped)}},
         {"past U+10FFFF", "\xf4\x90\x80\x80", {}},
     };
     for (const CutCase& row : cases) {

@@ -14,7 +14,17 @@
 
 namespace {
 
-void writeTo(std::FILE* stream, const std::string& text) { std::fputs(text.c_str(), stream); }
+// Whether the whole text reached the stream.
+bool writeTo(std::FILE* stream, const std::string& text) {
+    return std::fputs(text.c_str(), stream) >= 0 && std::fflush(stream) == 0;
+}
+
+// --help and --version succeed only when their answer was written.
+int answer(const std::string& text) {
+    if (writeTo(stdout, text)) return 0;
+    writeTo(stderr, "reattanze: cannot write to standard output\n");
+    return kExitWriteError;
+}
 
 }  // namespace
 
@@ -22,11 +32,9 @@ int main(int argc, char** argv) {
     const CommandLine commandLine = parseCommandLine(argc, argv);
     switch (commandLine.action) {
         case CommandAction::Help:
-            writeTo(stdout, usageText());
-            return 0;
+            return answer(usageText());
         case CommandAction::Version:
-            writeTo(stdout, versionText(REATTANZE_VERSION));
-            return 0;
+            return answer(versionText(REATTANZE_VERSION));
         case CommandAction::UsageError:
             writeTo(stderr, usageErrorText(commandLine));
             return kExitUsage;

@@ -257,6 +257,13 @@ TEST_F(CommandLineEndToEnd, HelpVersionAndUsageErrors) {
     EXPECT_EQ(wrong.status, 2);
     EXPECT_EQ(wrong.out, "");
     EXPECT_NE(wrong.err.find("--bogus"), std::string::npos);
+
+    for (const char* flag : {"--help", "--version"}) {
+        SCOPED_TRACE(flag);
+        const ProcessResult full = runProcess({"sh", "-c", std::string(REATTANZE_BINARY) + " " + flag + " >/dev/full"}, dir_);
+        EXPECT_EQ(full.status, 1) << "an answer that could not be written is a failure";
+        EXPECT_FALSE(full.err.empty());
+    }
 }
 
 }  // namespace

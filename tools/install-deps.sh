@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config make
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsixel-dev zlib1g-dev libncurses-dev libvterm-dev
+  zlib1g-dev libncurses-dev libvterm-dev
   console-setup-linux
   tmux clang libclang-rt-14-dev
 )

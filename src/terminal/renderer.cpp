@@ -7,6 +7,7 @@
 #include "terminal/kitty_image.h"
 #include "terminal/page_cells.h"
 #include "terminal/sixel_image.h"
+#include "terminal/title_text.h"
 
 namespace {
 
@@ -158,6 +159,7 @@ std::string renderFrame(Renderer& r, const Display& d, const TerminalTraits& t, 
     PageGrid target;
     if (image == TitleImage::None) {
         pageCells(d, target);
+        if (d.mode == DisplayMode::Graphics320x200 && rows < kPageRows) foldTitleBottomRow(d, target);
     } else {
         blankPage(target);
     }

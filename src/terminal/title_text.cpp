@@ -1,5 +1,6 @@
 #include "terminal/title_text.h"
 
+#include <algorithm>
 #include <array>
 
 #include "console/cp437.h"
@@ -34,11 +35,13 @@ TerminalCell split(int first, int second, bool across) {
 
 // One terminal cell of 4x8 pixels from (x0, y0), as four 2x4 quarters. The
 // colour most of the cell shows is its ground; a quarter with any other
-// colour takes that colour, so a one-pixel line wins over the ground.
-TerminalCell blockCell(const Display& display, int x0, int y0) {
+// colour takes that colour, so a one-pixel line wins over the ground. With a
+// stride of 2 the cell stands for 4x16 pixels, every second row of them.
+TerminalCell blockCell(const Display& display, int x0, int y0, int stride = 1) {
+    auto shown = [&](int x, int y) { return shownColour(display, x, y0 + (y - y0) * stride); };
     std::array<int, 16> count{};
     for (int y = y0; y < y0 + 8; ++y)
-        for (int x = x0; x < x0 + 4; ++x) ++count[static_cast<std::size_t>(shownColour(display, x, y) & 0x0f)];
+        for (int x = x0; x < x0 + 4; ++x) ++count[static_cast<std::size_t>(shown(x, y) & 0x0f)];
     int ground = 0;
     for (int c = 1; c < 16; ++c)
         if (count[static_cast<std::size_t>(c)] > count[static_cast<std::size_t>(ground)]) ground = c;
@@ -50,7 +53,7 @@ TerminalCell blockCell(const Display& display, int x0, int y0) {
         int qx = x0 + 2 * (q % 2);
         int qy = y0 + 4 * (q / 2);
         for (int y = qy; y < qy + 4; ++y)
-            for (int x = qx; x < qx + 2; ++x) ++seen[static_cast<std::size_t>(shownColour(display, x, y) & 0x0f)];
+            for (int x = qx; x < qx + 2; ++x) ++seen[static_cast<std::size_t>(shown(x, y) & 0x0f)];
         int pick = ground;
         for (int c = 0; c < 16; ++c) {
             if (c == ground || seen[static_cast<std::size_t>(c)] == 0) continue;
@@ -116,5 +119,25 @@ void titleTextCells(const Display& display, PageGrid& grid) {
                 second = blockCell(display, 8 * c + 4, 8 * r);
             }
         }
+    }
+}
+
+void foldTitleBottomRow(const Display& display, PageGrid& grid) {
+    constexpr int last = kMinimumRows - 1;  // grid rows 24 and 25 share this terminal row
+    constexpr int columns = kPageColumns / 2;
+    const auto& cells = display.cells[static_cast<std::size_t>(last)];
+    // The text of row 24, blanks between its words included, stays legible.
+    int textFrom = columns, textTo = -1;
+    for (int c = 0; c < columns; ++c) {
+        if (isBlank(cells[static_cast<std::size_t>(c)].ch)) continue;
+        textFrom = std::min(textFrom, c);
+        textTo = c;
+    }
+    for (int c = 0; c < columns; ++c) {
+        if (c >= textFrom && c <= textTo) continue;
+        auto& row = grid[static_cast<std::size_t>(last)];
+        // Odd pixel rows, so that the bottom border (y 199) is among them.
+        row[static_cast<std::size_t>(2 * c)] = blockCell(display, 8 * c, 8 * last + 1, 2);
+        row[static_cast<std::size_t>(2 * c + 1)] = blockCell(display, 8 * c + 4, 8 * last + 1, 2);
     }
 }

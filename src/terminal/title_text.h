@@ -10,3 +10,7 @@
 #include "terminal/terminal_cells.h"
 
 void titleTextCells(const Display& display, PageGrid& grid);
+
+// On a terminal of 24 rows: grid rows 24 and 25 drawn together in the last
+// row, so that the title's bottom border still shows.
+void foldTitleBottomRow(const Display& display, PageGrid& grid);

@@ -847,6 +847,23 @@ TEST(RendererTitleText, TextsStandAtTheirColumnsWithTheLinesAndBorder) {
     }
 }
 
+TEST(RendererTitleText, OnTwentyFourRowsTheBottomBorderSharesTheLastRow) {
+    ScriptedTerminal platform("");
+    Console console(platform);
+    drawTitle(console, 161);
+    VirtualTerminal vt(80, 24);
+    Renderer r;
+    vt.feed(renderFrame(r, console.display, TerminalTraits{}, 80, 24));
+    EXPECT_EQ(vt.text(24, 11, 68), spaced("premere un tasto per iniziare")) << "the prompt stays whole";
+    for (int c : {2, 10, 69, 79}) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(vt.cell(24, c).ch, U'▄') << "the border of row 25 under the blue of row 24";
+        EXPECT_EQ(vt.cell(24, c).fg, 15);
+        EXPECT_EQ(vt.cell(24, c).bg, 1);
+    }
+    EXPECT_EQ(vt.cell(23, 40).ch, U'▀') << "the white line of row 23 as before";
+}
+
 TEST(RendererTitleText, AnimationStepsSendOnlyTheirChanges) {
     ScriptedTerminal platform("");
     Console console(platform);

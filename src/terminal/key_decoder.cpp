@@ -98,6 +98,12 @@ MatchResult altKeyOf(std::uint8_t character, std::size_t length) {
     if (character == '0') return keyOf(extendedKey(129), length);
     if (character == '-') return keyOf(extendedKey(130), length);
     if (character == '=') return keyOf(extendedKey(131), length);
+    // The punctuation keys of the letter rows.
+    constexpr std::string_view punctuation = "[];'`\\,./";
+    constexpr std::uint8_t punctuationScan[] = {26, 27, 39, 40, 41, 43, 51, 52, 53};
+    if (auto at = punctuation.find(static_cast<char>(character)); at != std::string_view::npos) {
+        return keyOf(extendedKey(punctuationScan[at]), length);
+    }
     return notAKey(length);
 }
 

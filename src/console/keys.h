@@ -23,6 +23,7 @@ inline constexpr std::uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 
                               Ins = 82, Del = 83;
 inline constexpr std::uint8_t CtrlLeft = 115, CtrlRight = 116, CtrlEnd = 117, CtrlPgDn = 118, CtrlHome = 119,
                               CtrlPgUp = 132;
+inline constexpr std::uint8_t AltBackspace = 14, AltEnter = 28, AltTab = 165;
 // A character typed that code page 437 has no byte for (€, an emoji): a key
 // without a character, which every screen refuses like any other such key.
 inline constexpr std::uint8_t Unmapped = 255;

@@ -481,7 +481,15 @@ MatchResult matchEscape(std::string_view bytes) {
         if (decoded.kind == Utf8::Invalid) return keyOf(characterKey(KeyCode::Esc), 1);
         return keyOf(extendedKey(ScanCode::Unmapped), 1 + decoded.length);
     }
-    if (interrupts(second)) return notAKey(2);  // Alt with a control key (Alt-Enter, Alt-Backspace): no PC key
+    if (interrupts(second)) {
+        // Alt with Enter, Backspace or Tab has a PC key; before any other
+        // control byte the ESC is Esc, and the control byte (Ctrl-C above
+        // all) is a key of its own.
+        if (second == KeyCode::Enter) return keyOf(extendedKey(ScanCode::AltEnter), 2);
+        if (second == 0x7F || second == KeyCode::Backspace) return keyOf(extendedKey(ScanCode::AltBackspace), 2);
+        if (second == KeyCode::Tab) return keyOf(extendedKey(ScanCode::AltTab), 2);
+        return keyOf(characterKey(KeyCode::Esc), 1);
+    }
     return altKeyOf(second, 2);
 }
 

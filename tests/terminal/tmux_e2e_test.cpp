@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -121,41 +122,35 @@ TEST(TmuxEndToEnd, BreakKeysInAFieldEndTheRunWith130) {
     EXPECT_EQ(run.sttyAfter(), run.sttyBefore());
 }
 
-TEST(TmuxEndToEnd, TerminateSignalRestoresTheTerminal) {
-    TmuxRun run(program());
-    run.text("x");
-    ASSERT_TRUE(run.waitForScreen("screens/golden/presentation_page.txt"));
-    const pid_t pid = run.programPid();
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
+// A terminating signal and a crash signal at the presentation wait: the
+// terminal is restored and the run ends by the signal itself.
+TEST(TmuxEndToEnd, FatalSignalsRestoreTheTerminal) {
+    for (int signal : {SIGTERM, SIGSEGV}) {
+        SCOPED_TRACE(strsignal(signal));
+        TmuxRun run(program());
+        run.text("x");
+        ASSERT_TRUE(run.waitForScreen("screens/golden/presentation_page.txt"));
+        const pid_t pid = run.programPid();
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(kill(pid, signal), 0);
 
-    const std::optional<int> status = run.waitForStatus();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(*status, 128 + SIGTERM);
-    EXPECT_EQ(run.sttyAfter(), run.sttyBefore());
-    ASSERT_TRUE(run.waitForText("EXIT=143"));
-    EXPECT_EQ(run.tmux({"display-message", "-p", "-t", "t", "#{cursor_flag}"}).out, "1\n") << "cursor shown";
-}
-
-// A stop needs a shell with job control: in the wrapper's process group,
-// which no shell of the session watches, the kernel drops SIGTSTP.
-TEST(TmuxEndToEnd, CrashSignalRestoresTheTerminal) {
-    TmuxRun run(program());
-    run.text("x");
-    ASSERT_TRUE(run.waitForScreen("screens/golden/presentation_page.txt"));
-    const pid_t pid = run.programPid();
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(kill(pid, SIGSEGV), 0);
-
-    const std::optional<int> status = run.waitForStatus();
-    ASSERT_TRUE(status.has_value());
+        const std::optional<int> status = run.waitForStatus();
+        ASSERT_TRUE(status.has_value());
 #if defined(__SANITIZE_ADDRESS__)
-    EXPECT_NE(*status, 0);  // the sanitizer's report ends the run its own way
+        if (signal == SIGSEGV) {
+            EXPECT_NE(*status, 0);  // the sanitizer's report ends the run its own way
+        } else {
+            EXPECT_EQ(*status, 128 + signal);
+        }
 #else
-    EXPECT_EQ(*status, 128 + SIGSEGV);
+        EXPECT_EQ(*status, 128 + signal);
 #endif
-    EXPECT_EQ(run.sttyAfter(), run.sttyBefore());
-    EXPECT_EQ(run.tmux({"display-message", "-p", "-t", "t", "#{cursor_flag}"}).out, "1\n") << "cursor shown";
+        EXPECT_EQ(run.sttyAfter(), run.sttyBefore());
+        if (signal == SIGTERM) {
+            ASSERT_TRUE(run.waitForText("EXIT=143"));
+        }
+        EXPECT_EQ(run.tmux({"display-message", "-p", "-t", "t", "#{cursor_flag}"}).out, "1\n") << "cursor shown";
+    }
 }
 
 TEST(TmuxEndToEnd, RefusedAnswerRingsTheBell) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/exit_status.h"
+
 enum class CommandAction { Run, Help, Version, UsageError };
 
 struct CommandLine {
@@ -14,11 +16,6 @@ struct CommandLine {
 };
 
 CommandLine parseCommandLine(int argc, const char* const* argv);
-
-// Exit statuses of the command line and of the start.
-inline constexpr int kExitUsage = 2;
-inline constexpr int kExitNoTerminal = 1;
-inline constexpr int kExitWriteError = 1;  // --help or --version could not be written
 
 // The text of --help, ending in a newline.
 std::string usageText();

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "console/exit_status.h"
 #include "console/line_edit.h"
 
 namespace {
 
 constexpr int kBreakPauseMs = 500;  // between the break message and its key wait
-constexpr int kBreakStatus = 130;   // the run ended by the break keys
 
 // The line's cells are counted from the top left of the screen, row by row:
 // the cell of character i is origin + i. Scrolling the screen up moves the
@@ -80,7 +80,7 @@ Key nextKey(Console& console, bool insert) {
     discardWaitingKeys(console);
     waitForAnyKey(console);
     lineAdvance(console);
-    endRun(console, kBreakStatus);
+    endRun(console, kExitBreak);
 }
 
 // Edits a line from the cursor until Enter, then advances from the row of the

@@ -20,12 +20,21 @@
 #include "terminal/pc_colours.h"
 #include "terminal/terminal_cells.h"
 
+// How colours reach the terminal: the PC's 16 colours as 24-bit SGR, as the
+// nearest of the 256-colour cube, or as the 16 SGR colours of the terminal's
+// own theme (also what --colors=terminal asks for).
+enum class ColourMode { Sgr16, Cube256, Direct24 };
+
 struct TerminalTraits {
     bool linuxConsole = false;  // cursor shapes by CSI ?Nc, no pixels
     bool sixel = false;
     bool kitty = false;
     int cellPixelWidth = 0;     // 0: not known
     int cellPixelHeight = 0;
+    int maxGraphicWidth = 0;    // the largest picture the terminal takes, in pixels; 0: no limit known
+    int maxGraphicHeight = 0;
+    bool synchronizedOutput = false;  // the terminal said it supports mode 2026
+    ColourMode colours = ColourMode::Sgr16;
     // Erasing (ECH, EL) fills with the current background: true almost
     // everywhere; GNU screen does not unless told to.
     bool backgroundErase = true;

@@ -1,18 +1,25 @@
 #pragma once
 // The command line. With no argument the program is the interactive system;
-// --help and --version answer as any Unix tool does; anything else is a
-// usage error.
+// --help and --version answer as any Unix tool does; --colors chooses the
+// palette of the pages; anything else is a usage error.
 
 #include <string>
 #include <string_view>
 
 #include "console/exit_status.h"
+#include "terminal/renderer.h"
 
 enum class CommandAction { Run, Help, Version, UsageError };
 
+// Why an argument was refused.
+enum class UsageProblem { None, UnknownOption, UnexpectedArgument, MissingValue, BadValue };
+
 struct CommandLine {
     CommandAction action = CommandAction::Run;
-    std::string offending;  // the argument that made the usage error
+    Palette palette = Palette::Pc;
+    UsageProblem problem = UsageProblem::None;
+    std::string offending;  // the option or argument that made the usage error
+    std::string value;      // its refused value (BadValue)
 };
 
 CommandLine parseCommandLine(int argc, const char* const* argv);

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     // The title's 8x8 glyphs; without a font the title shows its cells only.
     const std::optional<Font8x8> font = loadSystemFont8x8();
 
-    PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO);
+    PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO, commandLine.palette);
     if (!terminal.start()) {
         writeTo(stderr, notTerminalText());
         return kExitNoTerminal;

@@ -56,7 +56,8 @@ bool isLinuxConsole() {
 
 }  // namespace
 
-PosixTerminal::PosixTerminal(int inputFd, int outputFd) : in_(inputFd), out_(outputFd) {}
+PosixTerminal::PosixTerminal(int inputFd, int outputFd, Palette palette)
+    : in_(inputFd), out_(outputFd), palette_(palette) {}
 
 PosixTerminal::~PosixTerminal() { close(); }
 
@@ -73,6 +74,7 @@ bool PosixTerminal::start() {
     if (!traits_.linuxConsole) probe();
     traits_.sixel = hasSixel(replies_);
     traits_.kitty = replies_.kittyGraphics;
+    if (palette_ == Palette::Terminal) traits_.colours = ColourMode::Sgr16;
     renderer_.userCursorShape = replies_.cursorShape;
     refreshSize();
     writeToTerminal(out_, startSequence(traits_));

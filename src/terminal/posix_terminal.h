@@ -15,7 +15,8 @@
 
 class PosixTerminal : public Terminal {
 public:
-    PosixTerminal(int inputFd, int outputFd);
+    // palette Terminal keeps the theme's 16 colours whatever the terminal takes.
+    PosixTerminal(int inputFd, int outputFd, Palette palette = Palette::Pc);
     ~PosixTerminal() override;
     PosixTerminal(const PosixTerminal&) = delete;
     PosixTerminal& operator=(const PosixTerminal&) = delete;
@@ -46,6 +47,7 @@ private:
 
     int in_;
     int out_;
+    Palette palette_;
     bool started_ = false;
     bool closed_ = false;
     KeyDecoder decoder_;

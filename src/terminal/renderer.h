@@ -25,6 +25,10 @@
 // own theme (also what --colors=terminal asks for).
 enum class ColourMode { Sgr16, Cube256, Direct24 };
 
+// The palette the user chose (--colors): the PC's own colours in the best
+// mode the terminal is known to take, or the terminal theme's 16 (Sgr16).
+enum class Palette { Pc, Terminal };
+
 struct TerminalTraits {
     bool linuxConsole = false;  // cursor shapes by CSI ?Nc, no pixels
     bool sixel = false;

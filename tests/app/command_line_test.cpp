@@ -33,6 +33,11 @@ TEST(CommandLine, Actions) {
         {"double dash", {"--"}, CommandAction::UsageError, "--"},
         {"empty argument", {""}, CommandAction::UsageError, ""},
         {"option with a value", {"--help=yes"}, CommandAction::UsageError, "--help=yes"},
+        {"colours with help", {"--colors=terminal", "--help"}, CommandAction::Help, ""},
+        {"colours without a value", {"--colors"}, CommandAction::UsageError, "--colors"},
+        {"colours with an empty value", {"--colors="}, CommandAction::UsageError, "--colors"},
+        {"colours in another case", {"--colors=PC"}, CommandAction::UsageError, "--colors"},
+        {"the British spelling is not known", {"--colours=pc"}, CommandAction::UsageError, "--colours=pc"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -42,17 +47,44 @@ TEST(CommandLine, Actions) {
     }
 }
 
+TEST(CommandLine, Palette) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> arguments;
+        Palette palette;
+    };
+    const Case cases[] = {
+        {"the PC's colours by default", {}, Palette::Pc},
+        {"pc", {"--colors=pc"}, Palette::Pc},
+        {"terminal", {"--colors=terminal"}, Palette::Terminal},
+        {"the value as the next argument", {"--colors", "terminal"}, Palette::Terminal},
+        {"the last one counts", {"--colors=terminal", "--colors", "pc"}, Palette::Pc},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandLine line = parse(c.arguments);
+        EXPECT_EQ(line.action, CommandAction::Run);
+        EXPECT_EQ(line.palette, c.palette);
+    }
+}
+
 TEST(CommandLine, Texts) {
     EXPECT_EQ(versionText("1.0.0"), "reattanze 1.0.0\n");
 
     const std::string usage = usageText();
-    EXPECT_EQ(usage.rfind("Usage: reattanze [--help] [--version]\n", 0), 0u);
+    EXPECT_EQ(usage.rfind("Usage: reattanze [--colors=pc|terminal] [--help] [--version]\n", 0), 0u);
     EXPECT_EQ(usage.back(), '\n');
 
     EXPECT_EQ(usageErrorText(parse({"--colour"})),
               "reattanze: unrecognized option '--colour'\nTry 'reattanze --help' for more information.\n");
     EXPECT_EQ(usageErrorText(parse({"design.txt"})),
               "reattanze: unexpected argument 'design.txt'\nTry 'reattanze --help' for more information.\n");
+    EXPECT_EQ(usageErrorText(parse({"--colors=vga"})),
+              "reattanze: invalid argument 'vga' for '--colors' (pc or terminal)\n"
+              "Try 'reattanze --help' for more information.\n");
+    EXPECT_EQ(usageErrorText(parse({"--colors"})),
+              "reattanze: option '--colors' requires an argument (pc or terminal)\n"
+              "Try 'reattanze --help' for more information.\n");
 
     const std::string notTerminal = notTerminalText();
     EXPECT_EQ(notTerminal.find('\n'), notTerminal.size() - 1);

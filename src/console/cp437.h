@@ -7,12 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "console/utf8.h"
+
 char32_t cp437ToUnicode(std::uint8_t byte);
 // The code page 437 byte of a Unicode character, or nothing (0x00 is never answered; blank is 0x20).
 std::optional<std::uint8_t> unicodeToCp437(char32_t character);
-// UTF-8 of one character.
-std::string utf8(char32_t character);
 // The UTF-8 text of a string of code page 437 bytes.
 std::string cp437ToUtf8(std::string_view bytes);
-// Code page 437 bytes of a UTF-8 text (unknown characters become '?'); for writing texts in tests.
-std::string utf8ToCp437(std::string_view text);

@@ -4,6 +4,7 @@
 #include "console/font8x8.h"
 
 #include "console/cp437.h"
+#include "console/utf8.h"
 
 #include <zlib.h>
 
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -123,48 +125,6 @@ std::optional<PsfFont> parsePsf1(const Bytes& data) {
     return font;
 }
 
-// One UTF-8 character starting at `at`, strictly formed; advances `at`.
-std::optional<char32_t> decodeUtf8(const Bytes& data, std::size_t& at, std::size_t end) {
-    const std::uint8_t lead = data[at];
-    std::size_t extra = 0;
-    char32_t code = 0;
-    char32_t least = 0;
-    if (lead < 0x80) {
-        ++at;
-        return static_cast<char32_t>(lead);
-    }
-    if ((lead & 0xE0) == 0xC0) {
-        extra = 1;
-        code = lead & 0x1Fu;
-        least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2;
-        code = lead & 0x0Fu;
-        least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3;
-        code = lead & 0x07u;
-        least = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (end - at - 1 < extra) {
-        return std::nullopt;
-    }
-    for (std::size_t i = 1; i <= extra; ++i) {
-        const std::uint8_t next = data[at + i];
-        if ((next & 0xC0) != 0x80) {
-            return std::nullopt;
-        }
-        code = code << 6 | (next & 0x3Fu);
-    }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        return std::nullopt;
-    }
-    at += 1 + extra;
-    return code;
-}
-
 // PSF2: 32-byte little-endian header, `length` glyphs, then per glyph UTF-8
 // characters up to 0xFF; 0xFE opens the glyph's sequences, which are skipped.
 std::optional<PsfFont> parsePsf2(const Bytes& data) {
@@ -210,12 +170,14 @@ std::optional<PsfFont> parsePsf2(const Bytes& data) {
                 ++at;
                 continue;
             }
-            const std::optional<char32_t> code = decodeUtf8(data, at, end);
-            if (!code) {
+            const Utf8Decoded code =
+                decodeUtf8(std::string_view(reinterpret_cast<const char*>(data.data()) + at, end - at));
+            if (code.status != Utf8Status::Character) {
                 return std::nullopt;
             }
+            at += code.length;
             if (!inSequences) {
-                font.glyphOf.emplace(*code, glyph);
+                font.glyphOf.emplace(code.character, glyph);
             }
         }
     }

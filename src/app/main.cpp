@@ -8,7 +8,7 @@
 #include "app/command_line.h"
 #include "app/program_flow.h"
 #include "console/console.h"
-#include "console/font8x8.h"
+#include "terminal/font_file.h"
 #include "screens/run_state.h"
 #include "terminal/posix_terminal.h"
 

@@ -6,27 +6,21 @@
 #include "console/cp437.h"
 #include "console/utf8.h"
 
-#include <zlib.h>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
+#include <span>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 
 namespace {
-
-// No 8x8 font comes near this; a larger file is refused instead of read.
-constexpr std::size_t maxFontBytes = std::size_t{1} << 20;
 
 constexpr std::uint32_t glyphRows = 8;
 constexpr char32_t blankCode = U'\u0020';
 constexpr char32_t noBreakSpace = U'\u00A0';
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = std::span<const std::uint8_t>;
 
 // A parsed font: glyph bitmaps of 8 bytes each, and for every code point the
 // first glyph whose Unicode entry lists it.
@@ -36,46 +30,7 @@ struct PsfFont {
     std::unordered_map<char32_t, std::uint32_t> glyphOf;
 };
 
-// The whole file, uncompressed when gzip; nothing when unreadable, damaged or too large.
-std::optional<Bytes> readFontFile(const std::string& path) {
-    gzFile file = gzopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return std::nullopt;
-    }
-    Bytes data;
-    std::uint8_t chunk[16384];
-    bool ok = true;
-    for (;;) {
-        const int got = gzread(file, chunk, static_cast<unsigned>(sizeof chunk));
-        if (got < 0) {
-            ok = false;
-            break;
-        }
-        if (got == 0) {
-            break;
-        }
-        if (data.size() + static_cast<std::size_t>(got) > maxFontBytes) {
-            ok = false;
-            break;
-        }
-        data.insert(data.end(), chunk, chunk + got);
-    }
-    // A compressed stream cut short ends quietly in gzread; gzerror tells.
-    int status = Z_OK;
-    gzerror(file, &status);
-    if (status != Z_OK) {
-        ok = false;
-    }
-    if (gzclose(file) != Z_OK) {
-        ok = false;
-    }
-    if (!ok) {
-        return std::nullopt;
-    }
-    return data;
-}
-
-std::uint32_t le32(const Bytes& data, std::size_t at) {
+std::uint32_t le32(Bytes data, std::size_t at) {
     return static_cast<std::uint32_t>(data[at]) | static_cast<std::uint32_t>(data[at + 1]) << 8 |
            static_cast<std::uint32_t>(data[at + 2]) << 16 | static_cast<std::uint32_t>(data[at + 3]) << 24;
 }
@@ -83,7 +38,7 @@ std::uint32_t le32(const Bytes& data, std::size_t at) {
 // PSF1: 4-byte header, 256 or 512 glyphs of `charsize` rows, then per glyph
 // 16-bit little-endian code points up to 0xFFFF; 0xFFFE opens the glyph's
 // combining sequences, which are skipped.
-std::optional<PsfFont> parsePsf1(const Bytes& data) {
+std::optional<PsfFont> parsePsf1(Bytes data) {
     constexpr std::uint8_t mode512 = 0x01;
     constexpr std::uint8_t modeHasTable = 0x02;
     constexpr std::uint8_t modeHasSequences = 0x04;
@@ -127,7 +82,7 @@ std::optional<PsfFont> parsePsf1(const Bytes& data) {
 
 // PSF2: 32-byte little-endian header, `length` glyphs, then per glyph UTF-8
 // characters up to 0xFF; 0xFE opens the glyph's sequences, which are skipped.
-std::optional<PsfFont> parsePsf2(const Bytes& data) {
+std::optional<PsfFont> parsePsf2(Bytes data) {
     constexpr std::size_t minHeader = 32;
     constexpr std::uint32_t flagHasTable = 0x01;
     if (data.size() < minHeader) {
@@ -184,7 +139,7 @@ std::optional<PsfFont> parsePsf2(const Bytes& data) {
     return font;
 }
 
-std::optional<PsfFont> parsePsf(const Bytes& data) {
+std::optional<PsfFont> parsePsf(Bytes data) {
     if (data.size() >= 2 && data[0] == 0x36 && data[1] == 0x04) {
         return parsePsf1(data);
     }
@@ -233,29 +188,10 @@ Font8x8 mapCodePage437(const PsfFont& font) {
 
 }  // namespace
 
-std::optional<Font8x8> loadFont8x8(const std::string& path) {
-    const std::optional<Bytes> data = readFontFile(path);
-    if (!data) {
-        return std::nullopt;
-    }
-    const std::optional<PsfFont> font = parsePsf(*data);
+std::optional<Font8x8> parseFont8x8(std::span<const std::uint8_t> psf) {
+    const std::optional<PsfFont> font = parsePsf(psf);
     if (!font) {
         return std::nullopt;
     }
     return mapCodePage437(*font);
-}
-
-std::optional<Font8x8> loadSystemFont8x8() {
-    // 8x8 fonts of the console-setup package, the widest code page 437 coverage first.
-    static constexpr const char* candidates[] = {
-        "Uni2-VGA8.psf.gz",    "FullGreek-VGA8.psf.gz", "Arabic-VGA8.psf.gz", "FullCyrSlav-VGA8.psf.gz",
-        "Uni1-VGA8.psf.gz",    "Lat2-VGA8.psf.gz",      "Lat15-VGA8.psf.gz",
-    };
-    for (const char* name : candidates) {
-        std::optional<Font8x8> font = loadFont8x8(std::string("/usr/share/consolefonts/") + name);
-        if (font) {
-            return font;
-        }
-    }
-    return std::nullopt;
 }

@@ -1,11 +1,13 @@
 #pragma once
-// The 8x8 glyphs of code page 437 for the 320x200 graphics mode, read at run
-// time from a PSF console font that carries a Unicode table.
+// The 8x8 glyphs of code page 437 for the 320x200 graphics mode, taken from
+// the bytes of a PSF console font that carries a Unicode table. Where the
+// bytes come from (a file of the system, a font built into the program) is
+// the platform's business.
 
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <string>
+#include <span>
 
 struct Font8x8 {
     // glyph[code][row]: bit 7 is the leftmost pixel of the row.
@@ -13,9 +15,7 @@ struct Font8x8 {
     std::array<bool, 256> present{};  // false: the font has no glyph for this code page 437 byte
 };
 
-// Reads a PSF1 or PSF2 font, plain or gzip-compressed, of 8x8 glyphs with a
-// Unicode table, and maps each code page 437 byte through its Unicode value.
-std::optional<Font8x8> loadFont8x8(const std::string& path);
-
-// The first usable 8x8 font in the system's console font folders, or nothing.
-std::optional<Font8x8> loadSystemFont8x8();
+// Parses an uncompressed PSF1 or PSF2 font of 8x8 glyphs with a Unicode
+// table, and maps each code page 437 byte through its Unicode value; nothing
+// when the bytes are no such font or are damaged.
+std::optional<Font8x8> parseFont8x8(std::span<const std::uint8_t> psf);

@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "console/font8x8.h"
+#include "terminal/font_file.h"
 #include "console/graphics.h"
 #include "support/screen_dump.h"
 #include "support/scripted_terminal.h"

@@ -1,7 +1,5 @@
 #include "support/scripted_terminal.h"
 
-#include <gtest/gtest.h>
-
 #include <stdexcept>
 #include <string>
 

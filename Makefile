@@ -1,5 +1,6 @@
-# The two set-up commands are `make run` and `make test`; both install what
-# the build needs first.
+# The two set-up commands are `make run` and `make test`; every target first
+# checks that what it needs is installed (tools/install-deps.sh names, per
+# target, what that is) and installs it as root.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
@@ -10,37 +11,50 @@ JOBS       ?= $(shell nproc)
 # defaults give well over ten million executions on an 8-core machine.
 FUZZ_SECONDS ?= 180
 FUZZ_JOBS  ?= $(shell n=$$(nproc); [ $$n -gt 8 ] && n=8; echo $$n)
+# Warnings as errors: off for a user's build, on in `make test` always and,
+# with WERROR=ON, in every other build (CI does that).
+WERROR     ?= OFF
 CMAKE_GEN  := -G Ninja
+DEPS       := tools/install-deps.sh
 
-.PHONY: run test build deps bench fuzz install clean
+.PHONY: build run test bench fuzz install clean
 
-deps:
-	@tools/install-deps.sh
-
-$(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
-
-build: deps $(BUILD)/build.ninja
+# Bare `make`: the program alone. The build folder is configured once, without
+# the tests; `make test` turns them on there (and warnings as errors), and
+# later builds of the folder keep what it chose.
+build:
+	@$(DEPS) run
+	@[ -f $(BUILD)/build.ninja ] || \
+	  cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DREATTANZE_TESTS=OFF \
+	    -DREATTANZE_WERROR=$(WERROR)
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
 	./$(BUILD)/reattanze
 
-test: build
+# Release tests, then the same tests built with the sanitizers and the asserts.
+test:
+	@$(DEPS) test
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DREATTANZE_TESTS=ON -DREATTANZE_WERROR=ON
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREATTANZE_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREATTANZE_SANITIZE=ON \
+	  -DREATTANZE_TESTS=ON -DREATTANZE_WERROR=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
-bench: deps
-	cmake -S . -B $(BENCH_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DREATTANZE_BENCH=ON -DREATTANZE_TESTS=OFF
+bench:
+	@$(DEPS) bench
+	cmake -S . -B $(BENCH_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DREATTANZE_BENCH=ON -DREATTANZE_TESTS=OFF \
+	  -DREATTANZE_WERROR=$(WERROR)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	cmake --build $(BENCH_BUILD) --target run_benchmarks
 
-fuzz: deps
+fuzz:
+	@$(DEPS) fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DREATTANZE_FUZZ=ON -DREATTANZE_TESTS=OFF \
+	  -DREATTANZE_FUZZ=ON -DREATTANZE_TESTS=OFF -DREATTANZE_WERROR=$(WERROR) \
 	  -DREATTANZE_FUZZ_SECONDS=$(FUZZ_SECONDS) -DREATTANZE_FUZZ_JOBS=$(FUZZ_JOBS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	cmake --build $(FUZZ_BUILD) --target run_fuzzers

@@ -1,30 +1,147 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
-# As root it runs apt-get itself; otherwise it prints the exact command.
+# Makes sure what one make target needs is on the machine:
+#   tools/install-deps.sh run|test|bench|fuzz|deb|web ...
+# Every target needs the `run` set (building and running the program) and
+# names only its own additions.
+#
+# A need is a Debian package and a way to see it without dpkg: cmd:NAME (a
+# command on PATH), pc:MODULE (a pkg-config module), header:NAME (a header the
+# C++ compiler finds), file:GLOB (a file), clang-rt:SANITIZERS (clang links
+# a program with these -fsanitize runtimes). A package dpkg reports installed, or whose check passes, is there.
+#
+# As root, what is missing is installed with apt-get. Otherwise the exact
+# command is printed and the script fails; without dpkg at all the missing
+# things are named, with the Debian package that holds each.
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ pkg-config make
-  libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libncurses-dev libvterm-dev
-  console-setup-linux
-  tmux clang libclang-rt-14-dev
+# The clang runtime (libFuzzer and the sanitizers) of the clang on PATH; with
+# no clang yet, the one that follows Debian's default clang.
+clang_runtime_package() {
+  local major
+  if major=$(clang -dumpversion 2>/dev/null); then
+    echo "libclang-rt-${major%%.*}-dev"
+  else
+    echo "libclang-rt-dev"
+  fi
+}
+
+# Each line: package check [optional]. An optional need (the console fonts: the
+# title falls back to text without them) is installed as root and otherwise
+# only mentioned.
+needs_run=(
+  "g++ cmd:g++"
+  "make cmd:make"
+  "cmake cmd:cmake"
+  "ninja-build cmd:ninja"
+  "zlib1g-dev header:zlib.h"
+  "console-setup-linux file:/usr/share/consolefonts/*-VGA8.psf.gz optional"
+)
+needs_test=(
+  "pkg-config cmd:pkg-config"
+  "libgtest-dev header:gtest/gtest.h"
+  "libvterm-dev pc:vterm"
+  "tmux cmd:tmux"
+)
+needs_bench=(
+  "pkg-config cmd:pkg-config"
+  "libbenchmark-dev header:benchmark/benchmark.h"
+  "libncurses-dev pc:ncursesw"
+)
+needs_fuzz=(
+  "clang cmd:clang"
+  "$(clang_runtime_package) clang-rt:fuzzer,address,undefined"
+)
+needs_deb=(
+  "dpkg-dev cmd:dpkg-shlibdeps"
+  "file cmd:file"
+  "lintian cmd:lintian"
+)
+needs_web=(
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$p")
-done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+present() {
+  local check=$1
+  case $check in
+    cmd:*) command -v "${check#cmd:}" >/dev/null 2>&1 ;;
+    pc:*) pkg-config --exists "${check#pc:}" 2>/dev/null ;;
+    header:*) echo "#include <${check#header:}>" | "${CXX:-c++}" -E -x c++ - >/dev/null 2>&1 ;;
+    file:*) compgen -G "${check#file:}" >/dev/null ;;
+    clang-rt:*)
+      echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |
+        clang++ -fsanitize="${check#clang-rt:}" -x c++ - -o /dev/null >/dev/null 2>&1
+      ;;
+    *) echo "install-deps.sh: unknown check $check" >&2; exit 2 ;;
+  esac
+}
 
-if [[ $(id -u) -ne 0 ]]; then
-  echo "reattanze needs these Debian packages; install them with:" >&2
-  echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
-  exit 1
+installed() {
+  command -v dpkg-query >/dev/null 2>&1 || return 1
+  [[ $(dpkg-query -W -f='${Status}' "$1" 2>/dev/null) == "install ok installed" ]]
+}
+
+if [[ $# -eq 0 ]]; then
+  echo "usage: tools/install-deps.sh run|test|bench|fuzz|deb|web ..." >&2
+  exit 2
+fi
+wanted=("${needs_run[@]}")
+for target in "$@"; do
+  case $target in
+    run) ;;
+    test) wanted+=("${needs_test[@]}") ;;
+    bench) wanted+=("${needs_bench[@]}") ;;
+    fuzz) wanted+=("${needs_fuzz[@]}") ;;
+    deb) wanted+=("${needs_deb[@]}") ;;
+    web) wanted+=("${needs_web[@]}") ;;
+    *) echo "install-deps.sh: unknown target $target (run, test, bench, fuzz, deb, web)" >&2; exit 2 ;;
+  esac
+done
+
+# What a check looks for, for a machine without Debian's packages.
+describe() {
+  local check=$1
+  case $check in
+    cmd:*) echo "the command ${check#cmd:}" ;;
+    pc:*) echo "the pkg-config module ${check#pc:}" ;;
+    header:*) echo "the header <${check#header:}>" ;;
+    file:*) echo "files ${check#file:}" ;;
+    clang-rt:*) echo "clang's runtimes for -fsanitize=${check#clang-rt:}" ;;
+  esac
+}
+
+missing=() optional=() absent=()
+for need in "${wanted[@]}"; do
+  read -r package check flag <<<"$need"
+  if installed "$package" || present "$check"; then
+    continue
+  fi
+  [[ " ${missing[*]} ${optional[*]} " == *" $package "* ]] && continue
+  if [[ "${flag:-}" == optional ]]; then
+    optional+=("$package")
+  else
+    missing+=("$package")
+    absent+=("  $(describe "$check") (Debian package $package)")
+  fi
+done
+[[ ${#missing[@]} -eq 0 && ${#optional[@]} -eq 0 ]] && exit 0
+
+if [[ $(id -u) -eq 0 ]] && command -v apt-get >/dev/null 2>&1; then
+  echo "installing: ${missing[*]} ${optional[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" "${optional[@]}"
+  exit 0
 fi
 
-echo "installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [[ ${#optional[@]} -gt 0 ]]; then
+  echo "reattanze: without ${optional[*]} the title is drawn as text" \
+    "(on Debian: sudo apt-get install -y ${optional[*]})" >&2
+fi
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+if command -v apt-get >/dev/null 2>&1; then
+  echo "reattanze needs these Debian packages; install them with:" >&2
+  echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+else
+  echo "reattanze needs these; install them with your system's package manager:" >&2
+  printf '%s\n' "${absent[@]}" >&2
+fi
+exit 1

@@ -83,6 +83,19 @@ Key nextKey(Console& console, bool insert) {
     endRun(console, kExitBreak);
 }
 
+// The line advance after Enter, from the row of the edit position. After a
+// character in the last column the cursor is pending on that character's row,
+// as after any write, so an edit position at the end of a line that fills its
+// last row advances from that row, not from the row below it.
+void advanceFromEditPosition(Console& console, int origin, const LineEdit& line) {
+    int cell = cellOf(origin, line.position);
+    const bool pending =
+        line.position > 0 && line.position == line.text.size() && cell % console.display.width == 0;
+    if (pending) --cell;
+    moveToCell(console, cell);
+    lineAdvance(console);
+}
+
 // Edits a line from the cursor until Enter, then advances from the row of the
 // edit position; returns the typed text.
 std::string editLine(Console& console) {
@@ -106,7 +119,7 @@ std::string editLine(Console& console) {
                 std::max(before.size(), line.text.size()));
         moveToCell(console, cellOf(origin, line.position));
     }
-    lineAdvance(console);
+    advanceFromEditPosition(console, origin, line);
     return line.text;
 }
 

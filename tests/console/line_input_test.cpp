@@ -195,6 +195,42 @@ TEST(LineInput, AManyItemLineIsAskedAgainTwoRowsBelow) {
     }
 }
 
+// The message stands two rows below the last row of the refused line however
+// the line ends: short of column 80, exactly in it (the cursor after it is
+// pending on that row), just past it, and at the foot of the viewport, where
+// the rows scroll.
+TEST(LineInput, RedoFromStartStandsTwoRowsBelowTheLastRowOfTheLine) {
+    const struct {
+        const char* name;
+        int row;
+        std::size_t length;  // of the refused line "1,xx…", typed from column 50
+        int lastRow;         // where the line's last character stands at the end
+    } cases[] = {
+        {"ending in column 79", 8, 30, 8},
+        {"ending in column 80", 8, 31, 8},
+        {"ending in column 1 of the next row", 8, 32, 9},
+        {"filling two rows to column 80", 8, 111, 9},
+        {"ending in column 80 of row 24", 24, 31, 20},
+        {"ending in column 79 of row 24", 24, 30, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string line = "1," + repeated('x', c.length - 2);
+        LineSession s(line + "{Enter}7{Enter}", c.row);
+        EXPECT_EQ(s.read(), "7");
+        const int lastColumn = static_cast<int>((49 + c.length - 1) % 80) + 1;
+        EXPECT_EQ(screenText(s.display(), c.lastRow, lastColumn, lastColumn), "x");
+        if (lastColumn < 80) {
+            EXPECT_EQ(screenText(s.display(), c.lastRow, lastColumn + 1, 80), repeated(' ', 80 - lastColumn));
+        }
+        EXPECT_EQ(screenText(s.display(), c.lastRow + 1, 1, 80), repeated(' ', 80));
+        EXPECT_EQ(screenText(s.display(), c.lastRow + 2, 1, 16), "Redo from start ");
+        EXPECT_EQ(screenText(s.display(), c.lastRow + 3, 1, 4), "? 7 ");
+        EXPECT_EQ(s.display().cursorRow, c.lastRow + 4);
+        EXPECT_EQ(s.display().cursorColumn, 1);
+    }
+}
+
 TEST(LineInput, RedoFromStartWritesThePromptAgainAtColumnOne) {
     LineSession s("a,b{Enter}n{Enter}", 21, 4);
     EXPECT_EQ(s.read("Confermi (s/n) "), "n");

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "terminal/sgr_colours.h"
+
 namespace {
 
 constexpr int kMergeGap = 4;
@@ -46,22 +48,24 @@ std::size_t utf8Bytes(char32_t c) {
 }
 
 std::size_t sgrBytes(BoundState& s, const TerminalCell& cell) {
+    const std::size_t fg = foregroundParameters(s.colours, cell.fg).size();
+    const std::size_t bg = backgroundParameters(s.colours, cell.bg).size();
     if (!s.penKnown) {
         // An unknown pen is set in full once: ESC[FF;BBm.
         s.penKnown = true;
         s.penFg = cell.fg;
         s.penBg = cell.bg;
-        return 8;
+        return 3 + fg + 1 + bg;
     }
     std::size_t params = 0;
     std::size_t count = 0;
     if (cell.ch != U' ' && s.penFg != cell.fg) {  // a blank shows no foreground
-        params += 2;
+        params += fg;
         ++count;
         s.penFg = cell.fg;
     }
     if (cell.ch != U'\u2588' && s.penBg != cell.bg) {  // a full block shows no background
-        params += 2;
+        params += bg;
         ++count;
         s.penBg = cell.bg;
     }

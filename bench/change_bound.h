@@ -14,14 +14,16 @@
 // - each cell written costs the UTF-8 bytes of its character;
 // - an SGR goes before a written cell only when the colour it needs differs
 //   from the pen in force, with just the parameters that change ("ESC[97m",
-//   "ESC[97;44m"); a blank needs only its background, a full block only its
-//   foreground;
+//   "ESC[97;44m"), each written in the frame's colour mode (sgr_colours.h:
+//   "ESC[38;2;255;255;255m" in 24-bit); a blank needs only its background, a
+//   full block only its foreground;
 // - a visible cursor costs the shortest move to its place after the cells.
 // Not counted: synchronized output, cursor hiding and showing, cursor shape.
 // The cursor and the pen carry over from one change to the next.
 
 #include <cstddef>
 
+#include "terminal/renderer.h"
 #include "terminal/terminal_cells.h"
 
 struct BoundState {
@@ -31,6 +33,7 @@ struct BoundState {
     bool penKnown = false;
     int penFg = 7;
     int penBg = 0;
+    ColourMode colours = ColourMode::Sgr16;
 };
 
 struct BoundCount {

@@ -1,7 +1,9 @@
 // Bytes written for each change of the screen, three ways: our renderer,
 // ncurses drawing the same frames, and the changed-runs bound (change_bound.h).
 // The frames are the displays standing at each wait of one whole run of the
-// program, typed key by key; every frame goes through all three in order.
+// program, typed key by key; every frame goes through all three in order, once
+// for each colour encoding of the renderer (24-bit, 256 colours, the 16 SGR
+// colours), the bound counted in the same encoding.
 //
 // ncurses runs twice: with the 16x8 colour pairs alone, and with
 // use_default_colors() as well, which saves it the colour reset at the end of
@@ -124,25 +126,18 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // The first frame only sets the scene: its bytes are not a change.
-    Renderer renderer;
-    TerminalTraits traits;  // a text terminal: no pixels, not the Linux console
-    BoundState boundState;
-    PageGrid previous;
-    blankPage(previous);
-    std::vector<Change> changes;
+    // ncurses draws each frame once, in its 16 colours.
+    std::vector<PageGrid> grids;
+    std::vector<CursorPlace> cursors;
+    std::vector<std::string> ncursesPairs, ncursesDefault;
     for (const RecordedFrame& frame : run.frames) {
         PageGrid grid;
         pageCells(frame.display, grid);
         const CursorPlace cursor = visibleCursor(frame.display);
-        Change change;
-        change.cause = frame.cause.empty() ? "(start)" : frame.cause;
-        change.ours = renderFrame(renderer, frame.display, traits, kPageColumns, kPageRows);
-        change.ncursesPairs = drawNcursesFrame(pairs, grid, cursor.row, cursor.column);
-        change.ncursesDefault = drawNcursesFrame(defaults, grid, cursor.row, cursor.column);
-        change.bound = changedRunsBound(boundState, previous, grid, cursor.row, cursor.column);
-        changes.push_back(change);
-        previous = grid;
+        ncursesPairs.push_back(drawNcursesFrame(pairs, grid, cursor.row, cursor.column));
+        ncursesDefault.push_back(drawNcursesFrame(defaults, grid, cursor.row, cursor.column));
+        grids.push_back(grid);
+        cursors.push_back(cursor);
     }
     closeNcurses(pairs);
     closeNcurses(defaults);
@@ -155,39 +150,74 @@ int main(int argc, char** argv) {
         std::printf("frame bytes: the run has no frame after a, i or the first typed character\n");
         return 2;
     }
-    const Change& forward = changes[static_cast<std::size_t>(columnForward)];
-    const Change& back = changes[static_cast<std::size_t>(columnBack)];
-    const Change& character = changes[static_cast<std::size_t>(typed)];
 
     std::printf("Bytes per change, 80x25 xterm-256color, one frame per key as typed\n");
     std::printf(
         "  bound: per changed run (runs <= 4 unchanged cells apart merged) the shortest cursor move,\n"
         "  the UTF-8 bytes of every cell written, an SGR with only the parameters that change\n"
         "  wherever a written cell needs another colour (blank: background only, full block:\n"
-        "  foreground only), the shortest move of a visible cursor to its place; no 2026, no\n"
-        "  cursor hide/show or shape. o-env: ours without 2026 and cursor hide/show/shape.\n"
+        "  foreground only), in the same colour encoding as ours, the shortest move of a visible\n"
+        "  cursor to its place; no 2026, no cursor hide/show or shape. o-env: ours without 2026\n"
+        "  and cursor hide/show/shape. The terminal takes synchronized output (2026).\n"
         "  nc: ncurses 6.4 with 16x8 colour pairs; nc-dc: the same with use_default_colors().\n"
         "  goals: ours < both ncurses, ours <= 1.1 x bound.\n");
-    printHeader();
-    printRow("A   column 1 -> 2", forward, true);
-    printRow("I   column 2 -> 1", back, true);
-    printRow("typed \"3\" (class field)", character, true);
-    std::printf("  check: column 1 -> 2 changes %d cells (expected %d): %s\n", forward.bound.changedCells,
-                kExpectedColumnChangeCells, forward.bound.changedCells == kExpectedColumnChangeCells ? "ok" : "DIFFERENT");
 
-    std::printf("  every change of the run (no goals):\n");
-    for (std::size_t i = 1; i < changes.size(); ++i) {
-        printRow(std::to_string(i) + " after " + changes[i].cause, changes[i], false);
-    }
-    if (show >= 0 && show < static_cast<int>(changes.size())) {
-        const Change& c = changes[static_cast<std::size_t>(show)];
-        std::printf("  change %d, ours:  %s\n", show, visible(c.ours).c_str());
-        std::printf("  change %d, nc:    %s\n", show, visible(c.ncursesPairs).c_str());
-        std::printf("  change %d, nc-dc: %s\n", show, visible(c.ncursesDefault).c_str());
-    }
-
+    struct Encoding {
+        const char* name;
+        ColourMode colours;
+    };
+    const Encoding encodings[] = {
+        {"--colors=pc, 24-bit colour", ColourMode::Direct24},
+        {"--colors=pc, 256 colours", ColourMode::Cube256},
+        {"--colors=terminal (16 SGR colours)", ColourMode::Sgr16},
+    };
     bool met = true;
-    for (const Change* c : {&forward, &back, &character}) met = met && c->fewerThanNcurses() && c->nearBound();
-    std::printf("frame bytes: %s\n\n", met ? "all goals met" : "goal MISSED");
+    for (const Encoding& palette : encodings) {
+        // The first frame only sets the scene: its bytes are not a change.
+        Renderer renderer;
+        TerminalTraits traits;  // a text terminal: no pixels, not the Linux console
+        traits.colours = palette.colours;
+        traits.synchronizedOutput = true;
+        BoundState boundState;
+        boundState.colours = palette.colours;
+        PageGrid previous;
+        blankPage(previous);
+        std::vector<Change> changes;
+        for (std::size_t i = 0; i < run.frames.size(); ++i) {
+            Change change;
+            change.cause = run.frames[i].cause.empty() ? "(start)" : run.frames[i].cause;
+            change.ours = renderFrame(renderer, run.frames[i].display, traits, kPageColumns, kPageRows);
+            change.ncursesPairs = ncursesPairs[i];
+            change.ncursesDefault = ncursesDefault[i];
+            change.bound = changedRunsBound(boundState, previous, grids[i], cursors[i].row, cursors[i].column);
+            changes.push_back(change);
+            previous = grids[i];
+        }
+        const Change& forward = changes[static_cast<std::size_t>(columnForward)];
+        const Change& back = changes[static_cast<std::size_t>(columnBack)];
+        const Change& character = changes[static_cast<std::size_t>(typed)];
+
+        std::printf("\n %s\n", palette.name);
+        printHeader();
+        printRow("A   column 1 -> 2", forward, true);
+        printRow("I   column 2 -> 1", back, true);
+        printRow("typed \"3\" (class field)", character, true);
+        std::printf("  check: column 1 -> 2 changes %d cells (expected %d): %s\n", forward.bound.changedCells,
+                    kExpectedColumnChangeCells,
+                    forward.bound.changedCells == kExpectedColumnChangeCells ? "ok" : "DIFFERENT");
+
+        std::printf("  every change of the run (no goals):\n");
+        for (std::size_t i = 1; i < changes.size(); ++i) {
+            printRow(std::to_string(i) + " after " + changes[i].cause, changes[i], false);
+        }
+        if (show >= 0 && show < static_cast<int>(changes.size())) {
+            const Change& c = changes[static_cast<std::size_t>(show)];
+            std::printf("  change %d, ours:  %s\n", show, visible(c.ours).c_str());
+            std::printf("  change %d, nc:    %s\n", show, visible(c.ncursesPairs).c_str());
+            std::printf("  change %d, nc-dc: %s\n", show, visible(c.ncursesDefault).c_str());
+        }
+        for (const Change* c : {&forward, &back, &character}) met = met && c->fewerThanNcurses() && c->nearBound();
+    }
+    std::printf("\nframe bytes: %s\n\n", met ? "all goals met" : "goal MISSED");
     return met ? 0 : 1;
 }

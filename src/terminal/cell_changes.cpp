@@ -3,13 +3,11 @@
 #include <algorithm>
 
 #include "console/cp437.h"
+#include "terminal/sgr_colours.h"
 
 namespace {
 
 using PageRow = std::array<TerminalCell, kPageColumns>;
-
-// The ANSI colour number of each PC colour 0-7 (ANSI orders red before blue).
-constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // Unchanged cells are written again to reach a changed cell only over this
 // many: further on, a cursor move (at most 5 bytes) is always shorter.
@@ -65,37 +63,36 @@ std::string verticalMove(int from, int to) {
     return best;
 }
 
-int foregroundCode(int colour) { return colour < 8 ? 30 + kAnsi[colour] : 90 + kAnsi[colour - 8]; }
-int backgroundCode(int colour) { return 40 + kAnsi[colour & 7]; }
-
-// The SGR colours in force, apart from the renderer so that a way of writing
-// can be priced before it is chosen.
+// The SGR colours in force and how they are written, apart from the
+// renderer so that a way of writing can be priced before it is chosen.
 struct Pen {
     bool known = false;
     int fg = 7;
     int bg = 0;
+    ColourMode mode = ColourMode::Sgr16;
 };
 
-Pen penOf(const Renderer& r) { return {r.penKnown, r.penFg, r.penBg}; }
+Pen penOf(const Renderer& r) { return {r.penKnown, r.penFg, r.penBg, r.colours}; }
 
 // The SGR that makes the pen show this cell. A blank needs only its
-// background, a full block only its foreground. Before a dark foreground
-// after a bright one, 22 clears the intensity that the Linux console keeps.
+// background, a full block only its foreground. With the 16 SGR colours,
+// 22 goes before a dark foreground after a bright one: the Linux console
+// keeps the intensity that 90-97 set.
 std::string penChange(Pen& pen, const TerminalCell& cell) {
     bool needFg = cell.ch != U' ';
     bool needBg = cell.ch != U'\u2588';
     std::string params;
     if (!pen.known) {
-        params = "0;" + std::to_string(foregroundCode(cell.fg)) + ";" + std::to_string(backgroundCode(cell.bg));
-        pen = Pen{true, cell.fg, cell.bg};
+        params = "0;" + foregroundParameters(pen.mode, cell.fg) + ";" + backgroundParameters(pen.mode, cell.bg);
+        pen = Pen{true, cell.fg, cell.bg, pen.mode};
     } else {
         if (needFg && cell.fg != pen.fg) {
-            if (cell.fg < 8 && pen.fg >= 8) params += "22;";
-            params += std::to_string(foregroundCode(cell.fg)) + ";";
+            if (pen.mode == ColourMode::Sgr16 && cell.fg < 8 && pen.fg >= 8) params += "22;";
+            params += foregroundParameters(pen.mode, cell.fg) + ";";
             pen.fg = cell.fg;
         }
         if (needBg && cell.bg != pen.bg) {
-            params += std::to_string(backgroundCode(cell.bg)) + ";";
+            params += backgroundParameters(pen.mode, cell.bg) + ";";
             pen.bg = cell.bg;
         }
         if (params.empty()) return {};

@@ -136,6 +136,8 @@ std::string renderFrame(Renderer& r, const Display& d, const TerminalTraits& t, 
     int columns = terminalColumns > 0 ? terminalColumns : kPageColumns;
     int rows = terminalRows > 0 ? terminalRows : kPageRows;
     if (columns != r.columns || rows != r.rows) forceFullRedraw(r);
+    if (t.colours != r.colours) forceFullRedraw(r);  // every cell shows its colour anew
+    r.colours = t.colours;
     r.columns = columns;
     r.rows = rows;
     if (columns < kPageColumns || rows < kMinimumRows) return renderNotice(r);

@@ -57,6 +57,7 @@ struct Renderer {
     bool penKnown = false;          // the SGR colours in force
     int penFg = 7;
     int penBg = 0;
+    ColourMode colours = ColourMode::Sgr16;  // how the pen's colours are written
     bool cursorKnown = false;       // the terminal's cursor position
     int cursorRow = 1;
     int cursorColumn = 1;

@@ -20,6 +20,7 @@
 #include "support/scripted_terminal.h"
 #include "terminal/kitty_image.h"
 #include "terminal/page_cells.h"
+#include "terminal/pc_colours.h"
 #include "terminal/sixel_image.h"
 
 namespace {
@@ -70,6 +71,13 @@ public:
         out.fg = colour(c.fg, VTERM_COLOR_IS_DEFAULT_FG(&c.fg));
         out.bg = colour(c.bg, VTERM_COLOR_IS_DEFAULT_BG(&c.bg));
         return out;
+    }
+
+    // The colour as the emulator holds it: an index or an RGB value.
+    VTermColor rawColour(int row, int column, bool foreground) const {
+        VTermScreenCell c{};
+        vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c);
+        return foreground ? c.fg : c.bg;
     }
 
     std::string text(int row, int from, int to) const {
@@ -380,6 +388,92 @@ TEST(RendererText, ColourChangesSendOnlyWhatChanges) {
         Renderer fresh;
         vt.feed(renderFrame(fresh, d, TerminalTraits{}, 80, 25));
         expectPageShown(vt, d, 25);
+    }
+}
+
+// The index 16-255 of the 256-colour palette nearest to each PC colour.
+constexpr int kNearestPalette[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+
+TEST(RendererText, EachColourModeShowsThePcColours) {
+    struct Case {
+        const char* name;
+        TerminalTraits traits;
+        std::vector<std::string_view> absent;  // SGR forms the frame must not hold
+    };
+    TerminalTraits direct, cube, nothingDetected;
+    direct.colours = ColourMode::Direct24;
+    cube.colours = ColourMode::Cube256;
+    const Case cases[] = {
+        {"24-bit: the exact RGB", direct, {"38;5;", "48;5;"}},
+        {"256 colours: the nearest of the cube and the grey ramp", cube, {"38;2;", "48;2;"}},
+        {"nothing detected: the theme's 16", nothingDetected, {"38;2;", "48;2;", "38;5;", "48;5;"}},
+    };
+    const Display d = everyGlyphDisplay();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Renderer r;
+        const std::string frame = renderFrame(r, d, c.traits, 80, 25);
+        for (std::string_view form : c.absent) EXPECT_EQ(frame.find(form), std::string::npos) << form;
+        VirtualTerminal vt(80, 25);
+        vt.feed(frame);
+        for (int row = 1; row <= kViewportRows; ++row) {
+            for (int column = 1; column <= 80; ++column) {
+                const ScreenCell& cell = d.cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+                SCOPED_TRACE("cell " + std::to_string(row) + "," + std::to_string(column));
+                const bool blank = cp437ToUnicode(cell.ch) == U' ';
+                for (bool foreground : {true, false}) {
+                    if (foreground && blank) continue;  // a blank shows no foreground
+                    const int pc = foreground ? foregroundOf(cell.attr) : backgroundOf(cell.attr);
+                    VTermColor shown = vt.rawColour(row, column, foreground);
+                    switch (c.traits.colours) {
+                        case ColourMode::Direct24: {
+                            ASSERT_TRUE(VTERM_COLOR_IS_RGB(&shown));
+                            const Rgb& want = kPcColours[static_cast<std::size_t>(pc)];
+                            EXPECT_EQ(shown.rgb.red, want.red);
+                            EXPECT_EQ(shown.rgb.green, want.green);
+                            EXPECT_EQ(shown.rgb.blue, want.blue);
+                            break;
+                        }
+                        case ColourMode::Cube256:
+                            ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&shown));
+                            EXPECT_EQ(shown.indexed.idx, kNearestPalette[pc]);
+                            break;
+                        case ColourMode::Sgr16:
+                            ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&shown));
+                            EXPECT_EQ(kAnsiToPc[shown.indexed.idx & 7] + (shown.indexed.idx & 8), pc);
+                            break;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(RendererText, OnlyTheSixteenColoursClearIntensity) {
+    // Bright white then light grey: 22 only where 90-97 set intensity.
+    struct Case {
+        const char* name;
+        ColourMode mode;
+        std::string_view sgr;  // between the two characters
+    };
+    const Case cases[] = {
+        {"16 colours", ColourMode::Sgr16, "\x1b[22;37m"},
+        {"256 colours", ColourMode::Cube256, "\x1b[38;5;248m"},
+        {"24-bit", ColourMode::Direct24, "\x1b[38;2;170;170;170m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalTraits traits;
+        traits.colours = c.mode;
+        Display d = textDisplay();
+        put(d, 1, 1, "P", 15, 1);
+        put(d, 1, 2, "Q", 7, 1);
+        Renderer r;
+        const std::string frame = renderFrame(r, d, traits, 80, 25);
+        const std::size_t p = frame.find('P');
+        const std::size_t q = frame.find('Q');
+        ASSERT_NE(q, std::string::npos);
+        EXPECT_EQ(frame.substr(p + 1, q - p - 1), c.sgr);
     }
 }
 

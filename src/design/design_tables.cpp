@@ -26,11 +26,11 @@ static_assert(std::size(kTableNumbers) == kTableNumberCount);
 
 // Insulation classes in order of rising temperature; slot 0 unused.
 constexpr InsulationClass kInsulationClasses[kClassCount + 1] = {
-    {' ', 0.0f, 0.0f, 0.0f},
-    {'A', 2.44f, 380.0f, 400.0f},
-    {'E', 2.56f, 510.0f, 530.0f},
-    {'B', 2.6f, 560.0f, 570.0f},
-    {'F', 2.75f, 770.0f, 760.0f},
+    {' ', 0.0f, 0.0f, 0.0f, 0.0f},
+    {'A', 2.44f, 380.0f, 400.0f, 60.0f},
+    {'E', 2.56f, 510.0f, 530.0f, 75.0f},
+    {'B', 2.6f, 560.0f, 570.0f, 80.0f},
+    {'F', 2.75f, 770.0f, 760.0f, 100.0f},
 };
 
 // Lamination loss figures in W/kg; slot 0 unused.

@@ -23,6 +23,7 @@ struct InsulationClass {
     float windingFactor = 0;
     float dissipationFactor1 = 0;
     float dissipationFactor2 = 0;
+    float temperatureRise = 0;  // °C over the ambient, as the class's help panel lists it
 };
 
 // Fills the tables: widths, stack heights column by column, Kr, frequency.

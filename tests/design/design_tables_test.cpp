@@ -76,6 +76,10 @@ TEST(InsulationClasses, LettersFollowRisingTemperature)
     EXPECT_EQ(insulationClassFor(2).letter, 'E');
     EXPECT_EQ(insulationClassFor(3).letter, 'B');
     EXPECT_EQ(insulationClassFor(4).letter, 'F');
+    EXPECT_EQ(insulationClassFor(1).temperatureRise, 60.0f);
+    EXPECT_EQ(insulationClassFor(2).temperatureRise, 75.0f);
+    EXPECT_EQ(insulationClassFor(3).temperatureRise, 80.0f);
+    EXPECT_EQ(insulationClassFor(4).temperatureRise, 100.0f);
 }
 
 TEST(InsulationClasses, ConstantsOfTheEdgeClasses)

@@ -1,0 +1,184 @@
+#include "design/choke_choice.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+ChokeInputs makeChoke(double inductance, double current, int classChoice = 3, int lossChoice = 2, float Ks = 0.93f,
+                      float B = 1.1f, float correction = 1.0f)
+{
+    ChokeInputs inputs;
+    inputs.inductance = inductance;
+    inputs.current = current;
+    inputs.voltage = voltageFor(inductance, current, 50.0);
+    inputs.rating.classChoice = classChoice;
+    inputs.rating.insulationClass = insulationClassFor(classChoice);
+    inputs.rating.lossChoice = lossChoice;
+    inputs.rating.ws = lossFigureFor(lossChoice);
+    inputs.rating.Ks = Ks;
+    inputs.rating.B = B;
+    inputs.rating.densityCorrection = correction;
+    return inputs;
+}
+
+// L for the voltage V at the current I.
+double inductanceAt(double voltage, double current)
+{
+    return inductanceFor(current, voltage, 50.0);
+}
+
+std::string label(BobbinRef bobbin, const DesignTables& tables)
+{
+    return std::to_string(static_cast<int>(tables.columnWidth[bobbin.column])) + " x " +
+           std::to_string(static_cast<int>(tables.stackHeight[bobbin.column][bobbin.bobbin]));
+}
+
+class ChokeChoiceTest : public ::testing::Test {
+protected:
+    void SetUp() override { loadDesignTables(tables); }
+
+    DesignTables tables;
+};
+
+// Default settings: 25 x 25 rates 113.18 VA with Vt 0.14194 and J 5.3157,
+// 25 x 30 rates 134.66 VA; the largest power, of 50 x 100, is 2582.3 VA.
+TEST_F(ChokeChoiceTest, ChoiceAndWarnings)
+{
+    struct Case {
+        const char* name;
+        double voltage;
+        double current;
+        bool imposed;
+        BobbinRef bobbin;
+        ChokeOutcome outcome;
+        const char* chosen;  // the bobbin designed on, "" when none
+        double strands;
+        std::vector<ChokeWarning> warnings;
+    };
+    const Case cases[] = {
+        // 22 V: N = 155 of 1.12 mm fill 0.3258 > 0.32 although 113 VA ≥ 110 VA.
+        {"the fill passes over a bobbin of enough power", 22.0, 5.0, false, {}, ChokeOutcome::Designed, "25 x 30", 1,
+         {}},
+        // 7.52 mm² wants 3.15 mm wire: two strands of 2.24 mm, fill 0.303.
+        {"strands above 2.5 mm", 2.5, 40.0, false, {}, ChokeOutcome::Designed, "25 x 25", 2, {}},
+        {"more power than any bobbin", 300.0, 10.0, false, {}, ChokeOutcome::NoBobbinCarries, "", 0, {}},
+        // 10 H at 10 mA: 222 turns and a gap of 0.004 mm.
+        {"a gap below a tenth of a millimetre", 31.4, 0.01, false, {}, ChokeOutcome::Designed, "25 x 25", 1,
+         {ChokeWarning::SmallGap}},
+        {"imposed bobbin of too little power and room", 30.0, 5.0, true, {1, 1}, ChokeOutcome::Designed, "25 x 25", 1,
+         {ChokeWarning::PowerShort, ChokeWarning::FillOver}},
+        {"imposed bobbin of too little room only", 22.0, 5.0, true, {1, 1}, ChokeOutcome::Designed, "25 x 25", 1,
+         {ChokeWarning::FillOver}},
+        {"imposed bobbin larger than needed", 15.708, 5.0, true, {7, 6}, ChokeOutcome::Designed, "50 x 100", 1, {}},
+        // 1 mH at 100 A on 25 x 25: lg₀ = 36 mm, and the fringing takes it past G.
+        {"imposed bobbin without a gap", 31.416, 100.0, true, {1, 1}, ChokeOutcome::GapDoesNotSettle, "25 x 25", 0,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChokeInputs inputs = makeChoke(inductanceAt(c.voltage, c.current), c.current);
+        inputs.voltage = c.voltage;
+        inputs.bobbinImposed = c.imposed;
+        inputs.bobbin = c.bobbin;
+        const ChokeChoice choice = chooseBobbin(inputs, tables);
+        EXPECT_EQ(choice.outcome, c.outcome);
+        EXPECT_NEAR(choice.largestPower, 2582.3, 0.05);
+        if (c.outcome == ChokeOutcome::NoBobbinCarries) continue;
+        EXPECT_EQ(label(choice.chosen.bobbin, tables), c.chosen);
+        if (c.outcome != ChokeOutcome::Designed) continue;
+        EXPECT_EQ(choice.chosen.wire.strands, c.strands);
+        EXPECT_EQ(choice.warnings, c.warnings);
+    }
+}
+
+// The alternatives are the next bobbins that carry the choke, by iron.
+TEST_F(ChokeChoiceTest, AlternativesFollowInTheOrderOfIron)
+{
+    const ChokeChoice choice = chooseBobbin(makeChoke(0.01, 5.0), tables);
+    ASSERT_EQ(choice.outcome, ChokeOutcome::Designed);
+    ASSERT_EQ(choice.alternatives.size(), 3u);
+    EXPECT_EQ(label(choice.alternatives[0].bobbin, tables), "25 x 30");
+    EXPECT_EQ(label(choice.alternatives[1].bobbin, tables), "25 x 35");
+    EXPECT_EQ(label(choice.alternatives[2].bobbin, tables), "28 x 28");
+
+    // Imposed on the largest bobbin, the alternatives are the smallest that carry.
+    ChokeInputs imposed = makeChoke(0.01, 5.0);
+    imposed.bobbinImposed = true;
+    imposed.bobbin = {7, 6};
+    const ChokeChoice onLargest = chooseBobbin(imposed, tables);
+    ASSERT_EQ(onLargest.alternatives.size(), 3u);
+    EXPECT_EQ(label(onLargest.alternatives[0].bobbin, tables), "25 x 25");
+}
+
+// Whether a design carries the choke, judged from its figures again.
+bool carriesByItsFigures(const BobbinDesign& d, double Q)
+{
+    const double fill = d.turns * d.wire.strands * wireSection(d.wire.diameter) / (0.75 * d.W * d.W);
+    const double G = 1.5 * d.W;
+    const bool gapHolds = d.gap.length < G &&
+        std::fabs(d.gap.length - d.gapUnfringed * fringingFactor(d.gap.length, d.ironSection, G)) < 1e-8;
+    return d.rating.power >= Q && fill <= d.Kr && gapHolds;
+}
+
+// Random chokes from 10 µH to 10 H and 10 mA to 100 A at random settings
+// in the accepted ranges.
+TEST_F(ChokeChoiceTest, PropertiesOfRandomChokes)
+{
+    std::mt19937 random(20261224);
+    std::uniform_real_distribution<double> decade(0.0, 1.0);
+    std::uniform_int_distribution<int> classes(1, 4);
+    std::uniform_int_distribution<int> losses(1, 3);
+    std::uniform_real_distribution<float> stacking(0.90f, 0.96f);
+    std::uniform_real_distribution<float> induction(0.90f, 1.30f);
+    std::uniform_real_distribution<float> correction(0.90f, 1.30f);
+
+    int designed = 0;
+    int none = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        const double L = std::pow(10.0, -5 + 6 * decade(random));
+        const double I = std::pow(10.0, -2 + 4 * decade(random));
+        const ChokeInputs inputs =
+            makeChoke(L, I, classes(random), losses(random), stacking(random), induction(random), correction(random));
+        SCOPED_TRACE("L " + std::to_string(L) + " H, I " + std::to_string(I) + " A, trial " + std::to_string(trial));
+        const ChokeChoice choice = chooseBobbin(inputs, tables);
+        const double Q = choice.reactivePower;
+        const std::vector<BobbinDesign> inOrder = designsInOrder(inputs, tables);
+        ASSERT_EQ(inOrder.size(), static_cast<std::size_t>(kStandardBobbinCount));
+
+        if (choice.outcome == ChokeOutcome::NoBobbinCarries) {
+            ++none;
+            for (const BobbinDesign& d : inOrder) EXPECT_FALSE(carriesByItsFigures(d, Q));
+            continue;
+        }
+        ASSERT_EQ(choice.outcome, ChokeOutcome::Designed);
+        ++designed;
+        const BobbinDesign& chosen = choice.chosen;
+        EXPECT_TRUE(carriesByItsFigures(chosen, Q));
+        for (const BobbinDesign& d : inOrder) {
+            if (ironVolume(d) >= ironVolume(chosen)) break;
+            EXPECT_FALSE(carriesByItsFigures(d, Q)) << label(d.bobbin, tables);
+        }
+        EXPECT_LE(chosen.fluxDensity, static_cast<double>(inputs.rating.B));
+        // The wire is chosen on I / J; at an exact tie the quotient back
+        // may round one unit in the last place above J.
+        EXPECT_LE(chosen.currentDensity, chosen.rating.currentDensity * (1 + 4 * DBL_EPSILON));
+        EXPECT_LE(chosen.fill, chosen.Kr);
+        EXPECT_LT(chosen.turns - 1, inputs.voltage / chosen.rating.voltsPerTurn);
+        EXPECT_LE(chosen.wire.diameter, 2.5);
+        for (const BobbinDesign& alternative : choice.alternatives) {
+            EXPECT_TRUE(carriesByItsFigures(alternative, Q));
+            EXPECT_GT(ironVolume(alternative), ironVolume(chosen));
+        }
+    }
+    // Both outcomes must occur, or the properties above were not tried.
+    EXPECT_GT(designed, 100);
+    EXPECT_GT(none, 20);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
+DEB_BUILD  ?= build-deb
 FUZZ_BUILD ?= build-fuzz
 PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc)
@@ -17,7 +18,7 @@ WERROR     ?= OFF
 CMAKE_GEN  := -G Ninja
 DEPS       := tools/install-deps.sh
 
-.PHONY: build run test bench fuzz install clean
+.PHONY: build run test bench fuzz deb deb-check install clean
 
 # Bare `make`: the program alone. The build folder is configured once, without
 # the tests; `make test` turns them on there (and warnings as errors), and
@@ -59,8 +60,24 @@ fuzz:
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	cmake --build $(FUZZ_BUILD) --target run_fuzzers
 
+# The Debian package, $(DEB_BUILD)/reattanze_<version>_<arch>.deb, built with
+# Debian's hardening flags.
+deb: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
+deb:
+	@$(DEPS) deb
+	cmake -S . -B $(DEB_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DREATTANZE_TESTS=OFF \
+	  -DREATTANZE_WERROR=$(WERROR) \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB
+
+# The package checked by lintian, unpacked into a scratch root and run.
+deb-check: deb
+	tests/package/check_deb.sh $(DEB_BUILD)
+
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Checks the Debian package that `make deb` built in the given build folder:
+# it has the expected name, lintian finds no error in it, and unpacked into a
+# scratch root it holds the man page and the copyright, and its program runs.
+set -euo pipefail
+build=${1:?usage: tests/package/check_deb.sh BUILD_FOLDER}
+cd "$(dirname "$0")/../.."
+
+version=$(sed -n 's/^project(reattanze VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+deb=$build/reattanze_${version}_$(dpkg --print-architecture).deb
+fail() { echo "check_deb: $*" >&2; exit 1; }
+[[ -f $deb ]] || fail "no package $deb"
+
+lintian --fail-on error "$deb"
+
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg -x "$deb" "$root"
+zcat "$root/usr/share/man/man1/reattanze.1.gz" | grep -q '^\.TH REATTANZE 1' || fail "no man page"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  "$root/usr/share/doc/reattanze/copyright" || fail "no machine-readable copyright"
+answer=$("$root/usr/bin/reattanze" --version) || fail "the installed program failed: $answer"
+[[ $answer == "reattanze $version" ]] || fail "the installed program said '$answer'"
+echo "check_deb: $(basename "$deb") passed"

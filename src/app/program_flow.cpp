@@ -3,6 +3,7 @@
 #include "screens/data_entry_form.h"
 #include "screens/page_frame.h"
 #include "screens/result_page.h"
+#include "screens/text_colours.h"
 #include "screens/title_screen.h"
 
 int runProgram(RunState& state) {
@@ -31,7 +32,7 @@ int runProgram(RunState& state) {
         if (key == 'f') break;
     }
 
-    setColor(console, 15, 1);
+    setColor(console, kPageText);
     closeConsole(console);
     return 0;
 }

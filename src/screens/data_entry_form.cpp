@@ -9,15 +9,12 @@
 #include "console/number_output.h"
 #include "screens/answer_value.h"
 #include "screens/field_input.h"
+#include "screens/form_layout.h"
 #include "screens/help_panel.h"
 #include "screens/page_frame.h"
+#include "screens/text_colours.h"
 
 namespace {
-
-constexpr int kFirstRow = 8;      // field 1; each later field two rows lower
-constexpr int kPromptColumn = 4;
-constexpr int kAnswerColumn = 50; // after the 42-character prompt, two blanks and "? "
-constexpr std::size_t kPromptLength = 42;
 
 enum class FieldTarget { ClassChoice, LossChoice, Ks, B, DensityCorrection, Column };
 
@@ -90,19 +87,19 @@ void showSummary(Console& console, const DesignInputs& inputs) {
     text += "    -    ws =" + formatFree(inputs.ws) + " W/Kg";
     text += "    -    Ks =" + formatFree(inputs.Ks);
     text += "    -    B =" + formatFree(inputs.B) + " T";
-    setColor(console, 11, 1);
+    setColor(console, kHeader);
     moveCursor(console, 23, centreColumn(console.display.width, static_cast<int>(text.size())));
     writeLine(console, text);
-    setColor(console, 15, 1);
+    setColor(console, kPageText);
 }
 
 // Asks "Confermi (s/n) " until the answer is s or n; true for s.
 bool confirmed(Console& console) {
     for (;;) {
-        setColor(console, 14, 1);
-        moveCursor(console, 21, kPromptColumn);
-        writeLine(console, std::string(33, ' '));
-        moveCursor(console, 21, kPromptColumn);
+        setColor(console, kQuestion);
+        moveCursor(console, kConfirmationRow, kPromptColumn);
+        writeLine(console, kConfirmationEraser);
+        moveCursor(console, kConfirmationRow, kPromptColumn);
         const std::string answer = toLowerAscii(readLine(console, "Confermi (s/n) "));
         if (answer == "s") return true;
         if (answer == "n") return false;
@@ -117,13 +114,13 @@ void runDataEntryForm(RunState& state) {
     for (;;) {
         drawPageFrame(console, "INTRODUZIONE DATI");
         drawHelpDivider(console);
-        int row = kFirstRow;
+        int row = kFirstFieldRow;
         clearHelpPanel(console);
         for (std::size_t f = 0; f < kFields.size(); ++f) {
             const float value = askField(console, kFields[f], row);
             storeField(console, state.inputs, kFields[f], value, row);
             if (f + 1 < kFields.size()) {
-                row += 2;
+                row += kFieldRowStep;
                 clearHelpPanel(console);
             }
         }

@@ -1,10 +1,9 @@
 #include "screens/field_input.h"
 
 #include "console/line_input.h"
+#include "screens/form_layout.h"
 
 namespace {
-
-constexpr std::string_view kFieldBlanks = "         ";  // behind the prompt: its two blanks, "? " and 5 answer columns
 
 bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
@@ -29,10 +28,10 @@ std::string readField(Console& console, std::string_view prompt, int row, int co
                       bool (*passes)(std::string_view)) {
     for (;;) {
         moveCursor(console, row, column + static_cast<int>(prompt.size()));
-        writeLine(console, kFieldBlanks);
+        writeLine(console, kAnswerEraser);
         moveCursor(console, row, column);
         writeText(console, prompt);
-        writeText(console, "  ");
+        writeText(console, kPromptGap);
         std::string answer = readLine(console, "");
         if (passes(answer)) return answer;
         beep(console);

@@ -3,50 +3,46 @@
 #include <span>
 #include <string_view>
 
+#include "screens/placed_text.h"
+#include "screens/text_colours.h"
+
 namespace {
 
-constexpr int kPanelColour = 14;
-constexpr int kHintColour = 11;
 constexpr int kBodyColumn = 58;
-
-struct PanelLine {
-    int row;
-    int column;
-    std::string_view text;
-};
+constexpr PlacedText kChoiceHint{21, 60, "Scelta = numero"};
 
 // Headings, then either an advice body (consecutive rows from bodyRow at
 // column 58, an empty entry leaving its row blank) or numbered choices that
 // end with the hint "Scelta = numero".
 struct HelpPanel {
-    std::span<const PanelLine> headings;
+    std::span<const PlacedText> headings;
     int bodyRow = 0;
     std::span<const std::string_view> body;
-    std::span<const PanelLine> choices;
+    std::span<const PlacedText> choices;
 };
 
 // Code page 437: \xF8 degree sign, \x8A e grave, \x95 o grave.
-constexpr PanelLine kClassHeadings[] = {
+constexpr PlacedText kClassHeadings[] = {
     {5, 58, "CLASSI DI ISOLAMENTO"},
     {6, 58, " (sovratemperature)"},
 };
-constexpr PanelLine kClassChoices[] = {
+constexpr PlacedText kClassChoices[] = {
     {10, 58, "1 - Classe A (60\xF8" "C)"},
     {12, 58, "2 - Classe E (75\xF8" "C)"},
     {14, 58, "3 - Classe B (80\xF8" "C)"},
     {16, 58, "4 - Classe F (100\xF8" "C)"},
 };
 
-constexpr PanelLine kLossHeadings[] = {
+constexpr PlacedText kLossHeadings[] = {
     {5, 58, "  PERDITA LAMIERINI"},
 };
-constexpr PanelLine kLossChoices[] = {
+constexpr PlacedText kLossChoices[] = {
     {11, 58, "1 - Perdita 2.3 W/Kg"},
     {13, 58, "2 - Perdita 1.7 W/Kg"},
     {15, 58, "3 - Perdita 1.3 W/Kg"},
 };
 
-constexpr PanelLine kStackingHeadings[] = {
+constexpr PlacedText kStackingHeadings[] = {
     {5, 58, "    COEFFICIENTE"},
     {6, 58, "   DI  STIPAMENTO"},
     {7, 58, "   DEI  LAMIERINI"},
@@ -60,7 +56,7 @@ constexpr std::string_view kStackingBody[] = {
     "0.92 - 0.93 - 0.94",
 };
 
-constexpr PanelLine kInductionHeadings[] = {
+constexpr PlacedText kInductionHeadings[] = {
     {5, 58, "     INDUZIONE"},
 };
 constexpr std::string_view kInductionBody[] = {
@@ -69,7 +65,7 @@ constexpr std::string_view kInductionBody[] = {
     "0.90 T e 1.20 T.",
 };
 
-constexpr PanelLine kCorrectionHeadings[] = {
+constexpr PlacedText kCorrectionHeadings[] = {
     {5, 58, " COEFFICIENTE  PER"},
     {6, 58, "   LA CORREZIONE"},
     {7, 58, "   DELLA DENSITA'"},
@@ -88,10 +84,10 @@ constexpr std::string_view kCorrectionBody[] = {
     "Valore massimo = 1.3",
 };
 
-constexpr PanelLine kColumnHeadings[] = {
+constexpr PlacedText kColumnHeadings[] = {
     {5, 59, "      COLONNE"},
 };
-constexpr PanelLine kColumnChoices[] = {
+constexpr PlacedText kColumnChoices[] = {
     {10, 60, "1 - Colonna 25"},
     {11, 60, "2 - Colonna 28"},
     {12, 60, "3 - Colonna 32"},
@@ -113,32 +109,21 @@ HelpPanel panelFor(HelpPanelId id) {
     return HelpPanel{};
 }
 
-void writeLines(Console& console, std::span<const PanelLine> lines) {
-    for (const PanelLine& line : lines) {
-        moveCursor(console, line.row, line.column);
-        writeText(console, line.text);
-    }
-}
-
 }  // namespace
 
 void showHelpPanel(Console& console, HelpPanelId id) {
     HelpPanel panel = panelFor(id);
-    setColor(console, kPanelColour, 1);
-    writeLines(console, panel.headings);
+    setColor(console, kHelpText);
+    writePlaced(console, panel.headings, LineEnd::Stay);
     int row = panel.bodyRow;
     for (std::string_view entry : panel.body) {
-        if (!entry.empty()) {
-            moveCursor(console, row, kBodyColumn);
-            writeText(console, entry);
-        }
+        if (!entry.empty()) writePlaced(console, PlacedText{row, kBodyColumn, entry}, LineEnd::Stay);
         ++row;
     }
-    writeLines(console, panel.choices);
+    writePlaced(console, panel.choices, LineEnd::Stay);
     if (!panel.choices.empty()) {
-        setColor(console, kHintColour, 1);
-        moveCursor(console, 21, 60);
-        writeText(console, "Scelta = numero");
+        setColor(console, kHelpHint);
+        writePlaced(console, kChoiceHint, LineEnd::Stay);
     }
-    setColor(console, 15, 1);
+    setColor(console, kPageText);
 }

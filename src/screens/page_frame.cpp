@@ -2,6 +2,10 @@
 
 #include <string>
 
+#include "screens/placed_text.h"
+#include "screens/result_grid.h"
+#include "screens/text_colours.h"
+
 namespace {
 
 // Code page 437 single-line box characters.
@@ -17,10 +21,6 @@ constexpr char kTeeDown = '\xC2';   // separator meeting a divider from below
 constexpr char kTeeUp = '\xC1';     // separator meeting a line from above
 constexpr char kCross = '\xC5';
 
-constexpr int kSeparatorColumns[] = {16, 32, 48, 64};
-constexpr int kBobbinRows[] = {10, 12, 14, 16, 18, 20};
-constexpr int kTableDividerRows[] = {9, 11, 13, 15, 17, 19};
-
 const std::string& horizontalRule() {
     static const std::string rule(76, kHorizontal);
     return rule;
@@ -35,20 +35,20 @@ const std::string& dividerLine() {
 // Every write is positioned and none ends with a line advance, so the frame
 // can be drawn on row 24 without scrolling.
 void putAt(Console& console, int row, int column, std::string_view text) {
-    moveCursor(console, row, column);
-    writeText(console, text);
+    writePlaced(console, PlacedText{row, column, text}, LineEnd::Stay);
 }
 
+// One box character.
 void putAt(Console& console, int row, int column, char ch) { putAt(console, row, column, std::string_view(&ch, 1)); }
 
 void putInSeparators(Console& console, int row, char ch) {
-    for (int column : kSeparatorColumns) putAt(console, row, column, ch);
+    for (int column : kGridSeparatorColumns) putAt(console, row, column, ch);
 }
 
 }  // namespace
 
 void drawPageFrame(Console& console, std::string_view title) {
-    setColor(console, 15, 1);
+    setColor(console, kPageText);
     clearScreen(console);
     putAt(console, 2, 2, kUpperLeft);
     putAt(console, 2, 79, kUpperRight);
@@ -60,9 +60,9 @@ void drawPageFrame(Console& console, std::string_view title) {
     for (int row = 3; row <= 23; ++row) putAt(console, row, 79, kVertical);
     putAt(console, 4, 2, dividerLine());
     putAt(console, 22, 2, dividerLine());
-    setColor(console, 12, 1);
+    setColor(console, kPageTitle);
     if (!title.empty()) putAt(console, 3, centreColumn(80, static_cast<int>(title.size())), title);
-    setColor(console, 15, 1);
+    setColor(console, kPageText);
 }
 
 void drawHelpDivider(Console& console) {
@@ -79,23 +79,22 @@ void clearHelpPanel(Console& console) {
 void drawResultGrid(Console& console) {
     drawPageFrame(console, "");
     putAt(console, 4, 2, dividerLine());
-    putAt(console, 6, 2, dividerLine());
-    for (int row : kTableDividerRows) putAt(console, row, 2, dividerLine());
-    putAt(console, 21, 2, dividerLine());
+    putAt(console, kGridHeaderRow + 1, 2, dividerLine());
+    for (int bobbin = 1; bobbin <= kBobbinCount; ++bobbin) putAt(console, bobbinDividerRow(bobbin), 2, dividerLine());
+    putAt(console, kGridLastRow, 2, dividerLine());
 
     // Each set goes into all four separator columns before the next begins.
     putInSeparators(console, 4, kTeeDown);
-    putInSeparators(console, 5, kVertical);
-    putInSeparators(console, 6, kCross);
-    for (int row : kTableDividerRows) putInSeparators(console, row, kCross);
-    putInSeparators(console, 7, kVertical);
-    putInSeparators(console, 8, kVertical);
-    for (int row : kBobbinRows) putInSeparators(console, row, kVertical);
-    putInSeparators(console, 21, kTeeUp);
+    putInSeparators(console, kGridHeaderRow, kVertical);
+    putInSeparators(console, kGridHeaderRow + 1, kCross);
+    for (int bobbin = 1; bobbin <= kBobbinCount; ++bobbin) putInSeparators(console, bobbinDividerRow(bobbin), kCross);
+    for (int row : kGridHeadingRows) putInSeparators(console, row, kVertical);
+    for (int bobbin = 1; bobbin <= kBobbinCount; ++bobbin) putInSeparators(console, bobbinRow(bobbin), kVertical);
+    putInSeparators(console, kGridLastRow, kTeeUp);
 
-    // The table box closes on row 21; rows 22-24 are a box of their own.
-    putAt(console, 21, 2, kLowerLeft);
-    putAt(console, 21, 79, kLowerRight);
+    // The table box closes on its last row; rows 22-24 are a box of their own.
+    putAt(console, kGridLastRow, 2, kLowerLeft);
+    putAt(console, kGridLastRow, 79, kLowerRight);
     putAt(console, 22, 2, kUpperLeft);
     putAt(console, 22, 79, kUpperRight);
 }

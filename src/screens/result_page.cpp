@@ -6,39 +6,45 @@
 #include "console/number_format.h"
 #include "console/number_output.h"
 #include "design/rating.h"
+#include "screens/placed_text.h"
+#include "screens/result_grid.h"
+#include "screens/text_colours.h"
 
 namespace {
 
 constexpr int kFirstColumn = 1;
 constexpr int kLastColumn = kColumnCount;
 
-constexpr std::string_view kLegend = "<A>vanti    <I>ndietro    <F>ine";
-constexpr std::string_view kLegendKeys[] = {"<A>", "<I>", "<F>"};
-
-struct Heading {
-    int row;
-    int column;
-    std::string_view text;
-};
+constexpr std::string_view kLegendText = "<A>vanti    <I>ndietro    <F>ine";
+constexpr std::string_view kLegendMarks[] = {"<A>", "<I>", "<F>"};
 
 // Code page 437: \x85 a grave, \xFD superscript two.
-constexpr Heading kTableHeadings[] = {
-    {7, 5, "Rocchetto"},
-    {7, 21, "Potenza"},
-    {7, 37, "Densit\x85"},
-    {7, 51, "Cad.di tens."},
-    {7, 67, "Volt/spira"},
-    {8, 5, "(mm x mm)"},
-    {8, 22, "(VA)"},
-    {8, 37, "(A/mm\xFD)"},
-    {8, 55, "(%)"},
-    {8, 69, "(V/sp)"},
+constexpr PlacedText kTableHeadings[] = {
+    {kGridHeadingRows[0], 5, "Rocchetto"},
+    {kGridHeadingRows[0], 21, "Potenza"},
+    {kGridHeadingRows[0], 37, "Densit\x85"},
+    {kGridHeadingRows[0], 51, "Cad.di tens."},
+    {kGridHeadingRows[0], 67, "Volt/spira"},
+    {kGridHeadingRows[1], 5, "(mm x mm)"},
+    {kGridHeadingRows[1], 22, "(VA)"},
+    {kGridHeadingRows[1], 37, "(A/mm\xFD)"},
+    {kGridHeadingRows[1], 55, "(%)"},
+    {kGridHeadingRows[1], 69, "(V/sp)"},
 };
+
+// Heading k % 5 stands inside cell k % 5 of the grid.
+constexpr bool headingsFitTheirCells() {
+    int k = 0;
+    for (const PlacedText& heading : kTableHeadings) {
+        if (!fitsInGridCell(k++ % 5, heading.column, static_cast<int>(heading.text.size()))) return false;
+    }
+    return true;
+}
+static_assert(headingsFitTheirCells(), "every heading stands inside its cell of the grid");
 
 // Every item of the page is a positioned write that closes its line.
 void lineAt(Console& console, int row, int column, std::string_view text) {
-    moveCursor(console, row, column);
-    writeLine(console, text);
+    writePlaced(console, PlacedText{row, column, text}, LineEnd::Advance);
 }
 
 void patternAt(Console& console, int row, int column, std::string_view pattern, float value) {
@@ -49,20 +55,48 @@ void patternAt(Console& console, int row, int column, std::string_view pattern, 
 // " 25 x 30": the width and the stack height in the short free format.
 std::string bobbinLabel(float width, float height) { return formatFree(width) + " x" + formatFree(height); }
 
+// Where each figure of a bobbin's row stands, one in each cell of the grid
+// after the label, in a field as wide as its pattern.
+struct FigureColumn {
+    int column;
+    std::string_view pattern;
+};
+constexpr FigureColumn kPowerAt{22, "####"};
+constexpr FigureColumn kDensityAt{39, "#.##"};
+constexpr FigureColumn kDropAt{54, "##.##"};
+constexpr FigureColumn kVoltsPerTurnAt{69, "#.####"};
+
+constexpr bool figureFits(int cell, FigureColumn figure) {
+    return fitsInGridCell(cell, figure.column, static_cast<int>(figure.pattern.size()));
+}
+static_assert(figureFits(1, kPowerAt) && figureFits(2, kDensityAt) && figureFits(3, kDropAt) &&
+                  figureFits(4, kVoltsPerTurnAt),
+              "each figure stands inside its own cell of the grid");
+
+// The label's eraser: ten blanks from column 4 erase the previous page's
+// label, which may be longer.
+constexpr int kLabelEraserColumn = 4;
+constexpr std::string_view kLabelEraser = "          ";
+constexpr int kLabelColumn = 5;
+static_assert(fitsInGridCell(0, kLabelEraserColumn, static_cast<int>(kLabelEraser.size())),
+              "the label's eraser stays inside the first cell");
+
+void patternAt(Console& console, int row, FigureColumn figure, float value) {
+    patternAt(console, row, figure.column, figure.pattern, value);
+}
+
 void writeBobbinRows(RunState& state, int column) {
     Console& console = state.console;
     float width = state.tables.columnWidth[column];
-    int row = 10;
     for (int bobbin = 1; bobbin <= kBobbinCount; ++bobbin) {
+        const int row = bobbinRow(bobbin);
         RatingRow rating = computeRatingRow(state.inputs, state.tables, column, bobbin);
-        // The ten blanks erase the previous page's label, which may be longer.
-        lineAt(console, row, 4, std::string(10, ' '));
-        lineAt(console, row, 5, bobbinLabel(width, state.tables.stackHeight[column][bobbin]));
-        patternAt(console, row, 22, "####", rating.power);
-        patternAt(console, row, 39, "#.##", rating.currentDensity);
-        patternAt(console, row, 54, "##.##", rating.voltageDrop);
-        patternAt(console, row, 69, "#.####", rating.voltsPerTurn);
-        row += 2;
+        lineAt(console, row, kLabelEraserColumn, kLabelEraser);
+        lineAt(console, row, kLabelColumn, bobbinLabel(width, state.tables.stackHeight[column][bobbin]));
+        patternAt(console, row, kPowerAt, rating.power);
+        patternAt(console, row, kDensityAt, rating.currentDensity);
+        patternAt(console, row, kDropAt, rating.voltageDrop);
+        patternAt(console, row, kVoltsPerTurnAt, rating.voltsPerTurn);
     }
 }
 
@@ -76,37 +110,38 @@ void drawResultPage(RunState& state) {
     int column = inputs.column;
     std::string title = "COLONNA" + formatFree(state.tables.columnWidth[column]);
 
-    setColor(console, 12, 1);
+    setColor(console, kPageTitle);
     moveCursor(console, 3, 3);
     writeNumber(console, static_cast<float>(column));
     lineAt(console, 3, centreColumn(80, static_cast<int>(title.size())), title);
 
-    setColor(console, 11, 1);
-    lineAt(console, 5, 4, "B =");
-    patternAt(console, 5, 8, "#.##", inputs.B);
-    lineAt(console, 5, 13, "T");
-    lineAt(console, 5, 18, "ws =");
-    patternAt(console, 5, 23, "#.#", inputs.ws);
-    lineAt(console, 5, 27, "W/Kg");
-    lineAt(console, 5, 36, "Ks =");
-    patternAt(console, 5, 41, "#.##", inputs.Ks);
-    lineAt(console, 5, 52, "Kr =");
-    patternAt(console, 5, 57, "#.##", state.tables.Kr[column]);
-    lineAt(console, 5, 67, std::string("Classe = ") + inputs.insulationClass.letter);
+    setColor(console, kHeader);
+    const int header = kGridHeaderRow;
+    lineAt(console, header, 4, "B =");
+    patternAt(console, header, 8, "#.##", inputs.B);
+    lineAt(console, header, 13, "T");
+    lineAt(console, header, 18, "ws =");
+    patternAt(console, header, 23, "#.#", inputs.ws);
+    lineAt(console, header, 27, "W/Kg");
+    lineAt(console, header, 36, "Ks =");
+    patternAt(console, header, 41, "#.##", inputs.Ks);
+    lineAt(console, header, 52, "Kr =");
+    patternAt(console, header, 57, "#.##", state.tables.Kr[column]);
+    lineAt(console, header, 67, std::string("Classe = ") + inputs.insulationClass.letter);
 
-    setColor(console, 14, 1);
-    for (const Heading& heading : kTableHeadings) lineAt(console, heading.row, heading.column, heading.text);
+    setColor(console, kTableHeading);
+    writePlaced(console, kTableHeadings, LineEnd::Advance);
 
-    setColor(console, 15, 1);
+    setColor(console, kPageText);
     writeBobbinRows(state, column);
 
     // The grey legend, then its key marks over it in light red.
-    int legendColumn = centreColumn(80, static_cast<int>(kLegend.size()));
-    setColor(console, 7, 1);
-    lineAt(console, 23, legendColumn, kLegend);
-    setColor(console, 12, 1);
-    for (std::string_view mark : kLegendKeys) {
-        lineAt(console, 23, legendColumn + static_cast<int>(kLegend.find(mark)), mark);
+    int legendColumn = centreColumn(80, static_cast<int>(kLegendText.size()));
+    setColor(console, kLegend);
+    lineAt(console, 23, legendColumn, kLegendText);
+    setColor(console, kLegendKey);
+    for (std::string_view mark : kLegendMarks) {
+        lineAt(console, 23, legendColumn + static_cast<int>(kLegendText.find(mark)), mark);
     }
 }
 

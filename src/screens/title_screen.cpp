@@ -5,6 +5,8 @@
 
 #include "console/graphics.h"
 #include "screens/page_frame.h"
+#include "screens/placed_text.h"
+#include "screens/text_colours.h"
 
 namespace {
 
@@ -12,30 +14,25 @@ constexpr int kTitleWidth = 40;  // columns of the graphics mode's text grid
 constexpr int kAnimationSteps = 161;
 constexpr int kIdleCount = 30;
 
-constexpr std::string_view kAuthor = "Vessaranteco";
+constexpr std::string_view kAuthorLine = "Vessaranteco";
 constexpr std::string_view kTitleLines[] = {
     "Tabelle per il calcolo delle",
     "REATTANZE LINEARI MONOFASI",
     "con i lamierini unificati",
 };
-constexpr std::string_view kTitlePrompt = "premere un tasto per iniziare";
-
-struct BodyLine {
-    int row;
-    std::string_view text;
-};
+constexpr std::string_view kTitlePromptLine = "premere un tasto per iniziare";
 
 // Code page 437: \x85 a grave.
-constexpr BodyLine kPresentationBody[] = {
-    {7, "Il programma fornisce i dati di progetto per eseguire il calcolo"},
-    {8, "delle reattanze lineari monofasi con i lamierini unificati."},
-    {10, "I dati di progetto si riferiscono a rocchetti in materiale"},
-    {11, "termoplastico reperibili in commercio."},
-    {13, "Per ogni rocchetto di dimensioni standard il programma fornisce:"},
-    {15, "- potenza massima ottenibile"},
-    {16, "- densit\x85 di corrente"},
-    {17, "- caduta di tensione percentuale"},
-    {18, "- volt per spira"},
+constexpr PlacedText kPresentationBody[] = {
+    {7, 8, "Il programma fornisce i dati di progetto per eseguire il calcolo"},
+    {8, 8, "delle reattanze lineari monofasi con i lamierini unificati."},
+    {10, 8, "I dati di progetto si riferiscono a rocchetti in materiale"},
+    {11, 8, "termoplastico reperibili in commercio."},
+    {13, 8, "Per ogni rocchetto di dimensioni standard il programma fornisce:"},
+    {15, 8, "- potenza massima ottenibile"},
+    {16, 8, "- densit\x85 di corrente"},
+    {17, 8, "- caduta di tensione percentuale"},
+    {18, 8, "- volt per spira"},
 };
 constexpr std::string_view kPresentationPrompt = "Premere un tasto per continuare";
 
@@ -56,44 +53,39 @@ void drawTitleScreen(Console& console) {
     // screen's edges; together they turn every pixel blue.
     for (int i = 0; i < kAnimationSteps; ++i) {
         double halfHeight = 0.625 * i;
-        drawBox(console, 160 - i, 100 - halfHeight, 160 + i, 100 + halfHeight, 1);
+        drawBox(console, 160 - i, 100 - halfHeight, 160 + i, 100 + halfHeight, kBlue);
         idleCount();
         pauseConsole(console, kTitleStepMilliseconds);
     }
 
-    drawBox(console, 0, 0, 319, 199, 15);
-    drawLine(console, 0, 24, 319, 24, 15);
-    drawLine(console, 0, 176, 319, 176, 15);
+    drawBox(console, 0, 0, 319, 199, kWhite);
+    drawLine(console, 0, 24, 319, 24, kWhite);
+    drawLine(console, 0, 176, 319, 176, kWhite);
 
     // From here index 0 shows blue, so the opaque text cells stand on blue.
-    setColor(console, 14, 1);
-    moveCursor(console, 2, centredOnTitle(kAuthor));
-    writeLine(console, kAuthor);
-    setColor(console, 15, 1);
+    setColor(console, kAuthor);
+    writePlaced(console, PlacedText{2, centredOnTitle(kAuthorLine), kAuthorLine}, LineEnd::Advance);
+    setColor(console, kPageText);
 
     int row = 10;
     for (std::size_t k = 0; k < std::size(kTitleLines); ++k) {
-        if (k == 1) setColor(console, 12, 1);
-        moveCursor(console, row, centredOnTitle(kTitleLines[k]));
-        writeLine(console, kTitleLines[k]);
+        if (k == 1) setColor(console, kPageTitle);
+        writePlaced(console, PlacedText{row, centredOnTitle(kTitleLines[k]), kTitleLines[k]}, LineEnd::Advance);
         row += 3;
-        setColor(console, 15, 1);
+        setColor(console, kPageText);
     }
 
     // Row 24: no line advance, which would scroll the grid.
-    setColor(console, 9, 1);
-    moveCursor(console, 24, centredOnTitle(kTitlePrompt));
-    writeText(console, kTitlePrompt);
+    setColor(console, kTitlePrompt);
+    writePlaced(console, PlacedText{24, centredOnTitle(kTitlePromptLine), kTitlePromptLine}, LineEnd::Stay);
 }
 
 void drawPresentationPage(Console& console) {
     drawPageFrame(console, "PRESENTAZIONE");
-    for (const BodyLine& line : kPresentationBody) {
-        moveCursor(console, line.row, 8);
-        writeLine(console, line.text);
-    }
-    setColor(console, 14, 1);
-    moveCursor(console, 23, centreColumn(80, static_cast<int>(kPresentationPrompt.size())));
-    writeLine(console, kPresentationPrompt);
-    setColor(console, 15, 1);
+    writePlaced(console, kPresentationBody, LineEnd::Advance);
+    setColor(console, kContinuePrompt);
+    writePlaced(console,
+                PlacedText{23, centreColumn(80, static_cast<int>(kPresentationPrompt.size())), kPresentationPrompt},
+                LineEnd::Advance);
+    setColor(console, kPageText);
 }

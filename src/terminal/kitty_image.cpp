@@ -49,7 +49,7 @@ std::string base64(std::string_view bytes) {
     return out;
 }
 
-std::string kittyImage(const TitlePicture& picture, int factor, int columns, int rows) {
+std::string kittyImage(const TitlePicture& picture, int factor, int columns, int rows, int offsetX, int offsetY) {
     if (factor < 1) factor = 1;
     const int width = kPixelWidth * factor;
     const int height = kPixelHeight * factor;
@@ -75,6 +75,8 @@ std::string kittyImage(const TitlePicture& picture, int factor, int columns, int
     std::string control = "a=T,f=24,o=z,s=" + std::to_string(width) + ",v=" + std::to_string(height) +
                           ",i=" + std::to_string(kTitleImageId) + ",p=1,C=1,q=2";
     if (columns > 0 && rows > 0) control += ",c=" + std::to_string(columns) + ",r=" + std::to_string(rows);
+    if (offsetX > 0) control += ",X=" + std::to_string(offsetX);
+    if (offsetY > 0) control += ",Y=" + std::to_string(offsetY);
     std::string out;
     out.reserve(payload.size() + payload.size() / kChunk * 16 + 128);
     std::size_t at = 0;

@@ -12,7 +12,8 @@ inline constexpr int kTitleImageId = 29285;  // an id no other program is likely
 
 // The picture scaled by `factor` (nearest-neighbour). With columns and rows
 // above 0 the terminal fits it to that many cells; with 0 it keeps its pixels.
-std::string kittyImage(const TitlePicture& picture, int factor, int columns, int rows);
+// It stands offsetX and offsetY pixels into the cursor's cell (less than a cell).
+std::string kittyImage(const TitlePicture& picture, int factor, int columns, int rows, int offsetX, int offsetY);
 
 // Removes the title image and frees its data.
 std::string kittyDelete();

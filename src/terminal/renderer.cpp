@@ -6,6 +6,7 @@
 #include "terminal/cell_changes.h"
 #include "terminal/kitty_image.h"
 #include "terminal/page_cells.h"
+#include "terminal/picture_placement.h"
 #include "terminal/sixel_image.h"
 #include "terminal/title_text.h"
 
@@ -41,7 +42,7 @@ void removeImage(Renderer& r, std::string& out) {
     if (r.image == TitleImage::Kitty) out += kittyDelete();
     if (r.image == TitleImage::Sixel) forgetShownCells(r);  // the cells are written again over it
     r.image = TitleImage::None;
-    r.imageFactor = 0;
+    r.imagePlace = PicturePlacement{};
 }
 
 TitleImage wantedImage(const Display& d, const TerminalTraits& t) {
@@ -49,15 +50,6 @@ TitleImage wantedImage(const Display& d, const TerminalTraits& t) {
     if (t.kitty) return TitleImage::Kitty;
     if (t.sixel) return TitleImage::Sixel;
     return TitleImage::None;
-}
-
-// The whole factor that fits the picture in the page's cells. A sixel image
-// keeps clear of the terminal's last row: reaching it would scroll the screen.
-int pictureFactor(const TerminalTraits& t, TitleImage image, int rows) {
-    if (t.cellPixelWidth <= 0 || t.cellPixelHeight <= 0) return 1;
-    int usableRows = std::min(kPageRows, image == TitleImage::Sixel ? rows - 1 : rows);
-    int factor = std::min(kPageColumns * t.cellPixelWidth / kPixelWidth, usableRows * t.cellPixelHeight / kPixelHeight);
-    return std::max(1, factor);
 }
 
 std::string userShapeParameter(std::string_view shape) {
@@ -144,11 +136,13 @@ std::string renderFrame(Renderer& r, const Display& d, const TerminalTraits& t, 
     r.noticeShown = false;
 
     TitleImage image = wantedImage(d, t);
-    int factor = image == TitleImage::None ? 0 : pictureFactor(t, image, rows);
+    PicturePlacement place;
+    if (image != TitleImage::None) place = placePicture(t, image, rows);
+    if (place.factor == 0) image = TitleImage::None;  // no picture the terminal takes fits: the text title
     std::string out;
     // Cells over a sixel picture are written, never erased: not every
     // terminal takes an erase as covering the picture.
-    bool pictureChanged = r.image != TitleImage::None && (!r.valid || r.image != image || r.imageFactor != factor);
+    bool pictureChanged = r.image != TitleImage::None && (!r.valid || r.image != image || r.imagePlace != place);
     bool leavingSixel = pictureChanged && r.image == TitleImage::Sixel;
     bool whole = !r.valid;
     if (whole) {
@@ -156,7 +150,7 @@ std::string renderFrame(Renderer& r, const Display& d, const TerminalTraits& t, 
         clearTerminal(r, out);
         r.valid = true;
     }
-    if (r.image != TitleImage::None && (r.image != image || r.imageFactor != factor)) removeImage(r, out);
+    if (r.image != TitleImage::None && (r.image != image || r.imagePlace != place)) removeImage(r, out);
 
     PageGrid target;
     if (image == TitleImage::None) {
@@ -171,17 +165,17 @@ std::string renderFrame(Renderer& r, const Display& d, const TerminalTraits& t, 
         TitlePicture picture;
         shownPicture(d, picture);
         if (r.image != image || picture != r.imagePicture) {
-            moveTo(r, 1, 1, out);
+            moveTo(r, place.row, place.column, out);
             if (image == TitleImage::Sixel) {
-                out += encodeSixel(picture, factor);
+                out += encodeSixel(picture, place.factor, place.offsetX, place.offsetY);
                 r.cursorKnown = false;  // the terminal moves the cursor past the image
             } else if (t.cellPixelWidth > 0 && t.cellPixelHeight > 0) {
-                out += kittyImage(picture, factor, 0, 0);
+                out += kittyImage(picture, place.factor, 0, 0, place.offsetX, place.offsetY);
             } else {
-                out += kittyImage(picture, 1, kPageColumns, std::min(kPageRows, rows));
+                out += kittyImage(picture, 1, kPageColumns, std::min(kPageRows, rows), 0, 0);
             }
             r.image = image;
-            r.imageFactor = factor;
+            r.imagePlace = place;
             r.imagePicture = picture;
             pictureChanged = true;
         }

@@ -46,6 +46,16 @@ struct TerminalTraits {
 
 enum class TitleImage { None, Sixel, Kitty };
 
+// Where the title picture stands (picture_placement.h chooses it).
+struct PicturePlacement {
+    int factor = 0;   // 0: no factor fits, and the title is shown as text
+    int row = 1;      // the cell of the picture's top left corner, 1-based
+    int column = 1;
+    int offsetX = 0;  // and its pixel offset within that cell
+    int offsetY = 0;
+    friend bool operator==(const PicturePlacement&, const PicturePlacement&) = default;
+};
+
 // What the terminal shows now, as far as the renderer has made it so.
 struct Renderer {
     bool valid = false;             // false: the next frame redraws everything
@@ -66,7 +76,7 @@ struct Renderer {
     bool cursorStateKnown = true;   // false after a forced redraw: visibility and shape are sent again
     std::string userCursorShape;    // the user's DECSCUSR parameter ("2"), sent back for CursorShape::Start; empty: CSI 0 SP q
     TitleImage image = TitleImage::None;
-    int imageFactor = 0;
+    PicturePlacement imagePlace{};
     TitlePicture imagePicture{};
 };
 

@@ -1,5 +1,6 @@
 #include "terminal/sixel_image.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -19,10 +20,12 @@ void appendRun(std::string& out, int length, char sixel) {
 
 }  // namespace
 
-std::string encodeSixel(const TitlePicture& picture, int factor) {
+std::string encodeSixel(const TitlePicture& picture, int factor, int offsetX, int offsetY) {
     if (factor < 1) factor = 1;
-    const int width = kPixelWidth * factor;
-    const int height = kPixelHeight * factor;
+    offsetX = std::max(0, offsetX);
+    offsetY = std::max(0, offsetY);
+    const int width = offsetX + kPixelWidth * factor;
+    const int height = offsetY + kPixelHeight * factor;
     std::string out;
     out.reserve(16384);
     // DCS P1=9 (1:1 pixels) P2=1 (unset pixels stay as they are) q, then the
@@ -43,7 +46,8 @@ std::string encodeSixel(const TitlePicture& picture, int factor) {
         std::array<bool, 16> present{};
         for (auto& row : bits) row.fill(0);
         for (int k = 0; k < 6 && top + k < height; ++k) {
-            const auto& source = picture[static_cast<std::size_t>((top + k) / factor)];
+            if (top + k < offsetY) continue;  // left unset: the cells below show through
+            const auto& source = picture[static_cast<std::size_t>((top + k - offsetY) / factor)];
             for (int x = 0; x < kPixelWidth; ++x) {
                 std::uint8_t c = source[static_cast<std::size_t>(x)] & 0x0f;
                 bits[c][static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(bits[c][static_cast<std::size_t>(x)] | (1 << k));
@@ -56,6 +60,7 @@ std::string encodeSixel(const TitlePicture& picture, int factor) {
             if (!firstColour) out += '$';  // back to the band's first column
             firstColour = false;
             out += '#' + std::to_string(c);
+            if (offsetX > 0) appendRun(out, offsetX, '?');  // empty sixels: the offset shows through
             const auto& row = bits[static_cast<std::size_t>(c)];
             int end = kPixelWidth;  // trailing empty sixels are left out
             while (end > 0 && row[static_cast<std::size_t>(end - 1)] == 0) --end;

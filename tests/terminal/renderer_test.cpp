@@ -21,6 +21,7 @@
 #include "terminal/kitty_image.h"
 #include "terminal/page_cells.h"
 #include "terminal/pc_colours.h"
+#include "terminal/picture_placement.h"
 #include "terminal/sixel_image.h"
 
 namespace {
@@ -1078,43 +1079,52 @@ TitlePicture testPicture() {
 }
 
 TEST(RendererSixel, DecodesToTheExactPixelsAtEachFactor) {
+    struct Case {
+        int factor, offsetX, offsetY;
+    };
     TitlePicture picture = testPicture();
-    for (int factor : {1, 2, 3}) {
-        SCOPED_TRACE("factor " + std::to_string(factor));
-        std::string sixel = encodeSixel(picture, factor);
+    for (const Case& c : {Case{1, 0, 0}, Case{2, 0, 0}, Case{3, 0, 0}, Case{2, 7, 9}}) {
+        SCOPED_TRACE("factor " + std::to_string(c.factor) + " offset " + std::to_string(c.offsetX) + "," +
+                     std::to_string(c.offsetY));
+        std::string sixel = encodeSixel(picture, c.factor, c.offsetX, c.offsetY);
         EXPECT_EQ(sixel.substr(sixel.size() - 2), "\x1b\\");
         EXPECT_FALSE(holdsControl(sixel.substr(2, sixel.size() - 4)));
         SixelPicture decoded = decodeSixel(sixel);
-        ASSERT_EQ(decoded.width, 320 * factor);
-        ASSERT_EQ(decoded.height, 200 * factor);
+        ASSERT_EQ(decoded.width, c.offsetX + 320 * c.factor);
+        ASSERT_EQ(decoded.height, c.offsetY + 200 * c.factor);
         ASSERT_EQ(decoded.palette.size(), 16u);
-        for (int c = 0; c < 16; ++c) {
-            const Rgb& rgb = kPcColours[static_cast<std::size_t>(c)];
+        for (int colour = 0; colour < 16; ++colour) {
+            const Rgb& rgb = kPcColours[static_cast<std::size_t>(colour)];
             std::array<int, 3> expected{(rgb.red * 100 + 127) / 255, (rgb.green * 100 + 127) / 255, (rgb.blue * 100 + 127) / 255};
-            EXPECT_EQ(decoded.palette[c], expected) << "register " << c;
+            EXPECT_EQ(decoded.palette[colour], expected) << "register " << colour;
         }
         int wrong = 0;
-        for (int y = 0; y < decoded.height; ++y)
-            for (int x = 0; x < decoded.width; ++x)
-                if (decoded.pixels[static_cast<std::size_t>(y * decoded.width + x)] !=
-                    picture[static_cast<std::size_t>(y / factor)][static_cast<std::size_t>(x / factor)])
-                    ++wrong;
+        for (int y = 0; y < decoded.height; ++y) {
+            for (int x = 0; x < decoded.width; ++x) {
+                const bool offset = x < c.offsetX || y < c.offsetY;  // left unset
+                const int want = offset ? -1
+                                        : picture[static_cast<std::size_t>((y - c.offsetY) / c.factor)]
+                                                 [static_cast<std::size_t>((x - c.offsetX) / c.factor)];
+                if (decoded.pixels[static_cast<std::size_t>(y * decoded.width + x)] != want) ++wrong;
+            }
+        }
         EXPECT_EQ(wrong, 0);
     }
 }
 
-TEST(RendererSixel, TitleFramesCarryThePictureScaledToThePage) {
+TEST(RendererSixel, TitleFramesCarryThePictureCentredInThePage) {
     struct Case {
         const char* name;
         int cellWidth, cellHeight, rows;
-        int width, height;
+        int maxWidth, maxHeight;
+        bool picture;  // false: the text title
     };
     const Case cases[] = {
-        {"8x16 cells, room below: factor 2", 8, 16, 30, 640, 400},
-        {"8x16 cells, 25 rows: clear of the last row", 8, 16, 25, 320, 200},
-        {"10x20 cells: factor 2 (width limits)", 10, 20, 40, 640, 400},
-        {"12x24 cells: factor 3", 12, 24, 40, 960, 600},
-        {"tiny cells: at least 1", 4, 6, 30, 320, 200},
+        {"8x16 cells, room below: factor 2 at the top left", 8, 16, 30, 0, 0, true},
+        {"8x16 cells, 25 rows: factor 1, centred", 8, 16, 25, 0, 0, true},
+        {"18x37 cells within xterm's 1000x1000", 18, 37, 25, 1000, 1000, true},
+        {"cells too small for any factor: text", 4, 6, 30, 0, 0, false},
+        {"a limit below factor 1: text", 10, 20, 25, 319, 1000, false},
     };
     Font8x8 font = patternFont();
     for (const Case& c : cases) {
@@ -1126,18 +1136,40 @@ TEST(RendererSixel, TitleFramesCarryThePictureScaledToThePage) {
         traits.sixel = true;
         traits.cellPixelWidth = c.cellWidth;
         traits.cellPixelHeight = c.cellHeight;
+        traits.maxGraphicWidth = c.maxWidth;
+        traits.maxGraphicHeight = c.maxHeight;
         Renderer r;
         std::string frame = renderFrame(r, console.display, traits, 80, c.rows);
         std::size_t start = frame.find("\x1bP");
+        if (!c.picture) {
+            EXPECT_EQ(start, std::string::npos);
+            VirtualTerminal vt(80, c.rows);
+            vt.feed(frame);
+            EXPECT_EQ(vt.text(10, 11, 24), spaced("Tabelle")) << "the title as text";
+            continue;
+        }
         ASSERT_NE(start, std::string::npos);
+        const PicturePlacement place = placePicture(traits, TitleImage::Sixel, c.rows);
+        VirtualTerminal vt(80, c.rows);
+        vt.feed(frame.substr(0, start));
+        EXPECT_EQ(vt.cursorRow(), place.row);
+        EXPECT_EQ(vt.cursorColumn(), place.column);
         SixelPicture decoded = decodeSixel(frame.substr(start));
-        ASSERT_EQ(decoded.width, c.width);
-        ASSERT_EQ(decoded.height, c.height);
-        int factor = c.width / 320;
+        const int factor = place.factor;
+        ASSERT_EQ(decoded.width, place.offsetX + 320 * factor);
+        ASSERT_EQ(decoded.height, place.offsetY + 200 * factor);
+        if (c.maxWidth > 0) { EXPECT_LE(decoded.width, c.maxWidth); }
+        if (c.maxHeight > 0) { EXPECT_LE(decoded.height, c.maxHeight); }
+        // Centred: the picture's margins in the page's area differ by less than a pixel of the factor.
+        const int left = (place.column - 1) * c.cellWidth + place.offsetX;
+        const int right = 80 * c.cellWidth - left - 320 * factor;
+        EXPECT_LE(std::abs(right - left), 1);
         int wrong = 0;
-        for (int y = 0; y < decoded.height; ++y)
-            for (int x = 0; x < decoded.width; ++x)
-                if (decoded.pixels[static_cast<std::size_t>(y * decoded.width + x)] != shownColour(console.display, x / factor, y / factor)) ++wrong;
+        for (int y = place.offsetY; y < decoded.height; ++y)
+            for (int x = place.offsetX; x < decoded.width; ++x)
+                if (decoded.pixels[static_cast<std::size_t>(y * decoded.width + x)] !=
+                    shownColour(console.display, (x - place.offsetX) / factor, (y - place.offsetY) / factor))
+                    ++wrong;
         EXPECT_EQ(wrong, 0);
         EXPECT_EQ(renderFrame(r, console.display, traits, 80, c.rows), "") << "an unchanged picture is not sent again";
     }
@@ -1264,12 +1296,14 @@ TEST(RendererKitty, ChunksInflateToThePicture) {
     TitlePicture picture = testPicture();
     struct Case {
         const char* name;
-        int factor, columns, rows;
+        int factor, columns, rows, offsetX, offsetY;
     };
-    const Case cases[] = {{"own pixels, factor 2", 2, 0, 0}, {"fitted to 80x25 cells", 1, 80, 25}};
+    const Case cases[] = {{"own pixels, factor 2", 2, 0, 0, 0, 0},
+                          {"fitted to 80x25 cells", 1, 80, 25, 0, 0},
+                          {"into its first cell", 3, 0, 0, 6, 14}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<KittyCommand> commands = kittyCommands(kittyImage(picture, c.factor, c.columns, c.rows));
+        std::vector<KittyCommand> commands = kittyCommands(kittyImage(picture, c.factor, c.columns, c.rows, c.offsetX, c.offsetY));
         ASSERT_FALSE(commands.empty());
         const auto& first = commands.front().keys;
         EXPECT_EQ(first.at("a"), "T");
@@ -1281,6 +1315,8 @@ TEST(RendererKitty, ChunksInflateToThePicture) {
         int width = 320 * c.factor, height = 200 * c.factor;
         EXPECT_EQ(first.at("s"), std::to_string(width));
         EXPECT_EQ(first.at("v"), std::to_string(height));
+        EXPECT_EQ(first.count("X") ? first.at("X") : "0", std::to_string(c.offsetX));
+        EXPECT_EQ(first.count("Y") ? first.at("Y") : "0", std::to_string(c.offsetY));
         if (c.columns > 0) {
             EXPECT_EQ(first.at("c"), "80");
             EXPECT_EQ(first.at("r"), "25");
@@ -1316,9 +1352,12 @@ TEST(RendererKitty, TitleReplacesItsImageAndDeletesItAtTheEnd) {
     std::vector<KittyCommand> commands = kittyCommands(first);
     ASSERT_FALSE(commands.empty());
     EXPECT_EQ(commands.front().keys.at("s"), "640");  // min(80*9/320, 25*20/200) = 2
+    // Centred in the page's 720x500 pixels: 40 px to the left (4 cells and 4 px), 50 above (2 cells and 10 px).
     std::size_t image = first.find("\x1b_G");
-    ASSERT_GE(image, 3u);
-    EXPECT_EQ(first.substr(image - 3, 3), "\x1b[H") << "placed at the top left";
+    ASSERT_GE(image, 6u);
+    EXPECT_EQ(first.substr(image - 6, 6), "\x1b[3;5H");
+    EXPECT_EQ(commands.front().keys.at("X"), "4");
+    EXPECT_EQ(commands.front().keys.at("Y"), "10");
 
     drawBox(console, 150, 90, 170, 110, 1);
     std::string next = renderFrame(r, console.display, traits, 100, 40);

@@ -4,10 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "console/answer_value.h"
 #include "console/line_input.h"
 #include "console/number_format.h"
 #include "console/number_output.h"
-#include "screens/answer_value.h"
+#include "design/input_ranges.h"
 #include "screens/field_input.h"
 #include "screens/form_layout.h"
 #include "screens/help_panel.h"
@@ -23,19 +24,18 @@ struct FormField {
     HelpPanelId panel;
     bool decimal;             // read with the decimal reader, else the integer reader
     FieldTarget target;
-    float low;
-    float high;
+    InputRange range;
 };
 
 constexpr std::array<FormField, 6> kFields = {{
-    {"- Classe d'isolamento ....................", HelpPanelId::Classes, false, FieldTarget::ClassChoice, 1.0f, 4.0f},
-    {"- Cifra di perdita dei lamierini ...(W/Kg)", HelpPanelId::Loss, false, FieldTarget::LossChoice, 1.0f, 3.0f},
-    {"- Coefficiente di stipamento dei lamierini", HelpPanelId::Stacking, true, FieldTarget::Ks, 0.9f, 0.96f},
-    {"- Induzione (T) ..........................", HelpPanelId::Induction, true, FieldTarget::B, 0.9f, 1.3f},
+    {"- Classe d'isolamento ....................", HelpPanelId::Classes, false, FieldTarget::ClassChoice, kClassChoiceRange},
+    {"- Cifra di perdita dei lamierini ...(W/Kg)", HelpPanelId::Loss, false, FieldTarget::LossChoice, kLossChoiceRange},
+    {"- Coefficiente di stipamento dei lamierini", HelpPanelId::Stacking, true, FieldTarget::Ks, kStackingRange},
+    {"- Induzione (T) ..........................", HelpPanelId::Induction, true, FieldTarget::B, kInductionRange},
     // \x85 is the a grave of code page 437
     {"- Coeff. correzione densit\x85 di corrente...", HelpPanelId::DensityCorrection, true,
-     FieldTarget::DensityCorrection, 0.9f, 1.3f},
-    {"- Colonna da cui iniziare i calcoli ......", HelpPanelId::Columns, false, FieldTarget::Column, 1.0f, 7.0f},
+     FieldTarget::DensityCorrection, kDensityCorrectionRange},
+    {"- Colonna da cui iniziare i calcoli ......", HelpPanelId::Columns, false, FieldTarget::Column, kColumnRange},
 }};
 
 constexpr bool promptsFillTheirColumns() {
@@ -53,7 +53,7 @@ float askField(Console& console, const FormField& field, int row) {
         showHelpPanel(console, field.panel);
         const std::string answer = field.decimal ? readDecimalField(console, field.prompt, row, kPromptColumn)
                                                  : readIntegerField(console, field.prompt, row, kPromptColumn);
-        if (answerInRange(answer, field.low, field.high)) return answerValue(answer);
+        if (answerInRange(answer, field.range.low, field.range.high)) return answerValue(answer);
         beep(console);
     }
 }

@@ -1,4 +1,4 @@
-#include "screens/answer_value.h"
+#include "console/answer_value.h"
 
 #include <cmath>
 #include <limits>

@@ -1,5 +1,6 @@
 #pragma once
-// The value of a typed answer on the data-entry form and its range test.
+// The value of a typed answer, on the data-entry form or on a command line,
+// and its range test.
 
 #include <string_view>
 

@@ -1,0 +1,197 @@
+#include "commands/design_options.h"
+
+#include <algorithm>
+
+#include "console/answer_value.h"
+#include "design/design_tables.h"
+#include "design/input_ranges.h"
+
+namespace {
+
+// The range of a decimal option, and the range as the messages write it.
+struct DecimalRule {
+    InputRange range;
+    std::string_view text;
+};
+
+DecimalRule decimalRule(DesignOption option) {
+    switch (option) {
+    case DesignOption::Stacking: return {kStackingRange, "0.90-0.96"};
+    case DesignOption::Induction: return {kInductionRange, "0.90-1.30"};
+    default: return {kDensityCorrectionRange, "0.90-1.30"};
+    }
+}
+
+// Digits with at most one point and at least one digit: 0.93, .93, 1, 1.10.
+bool isPlainDecimal(std::string_view text) {
+    bool digit = false;
+    bool point = false;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digit;
+}
+
+// The class choice 1-4 of a letter in either case, 0 for none.
+int classChoiceOf(std::string_view item) {
+    if (item.size() != 1) return 0;
+    const char letter = item[0] >= 'a' && item[0] <= 'z' ? static_cast<char>(item[0] - 'a' + 'A') : item[0];
+    for (int choice = 1; choice <= kClassCount; ++choice) {
+        if (insulationClassFor(choice).letter == letter) return choice;
+    }
+    return 0;
+}
+
+// The loss choice 1-3 whose figure is the item's single, 0 for none.
+int lossChoiceOf(std::string_view item) {
+    if (!isPlainDecimal(item)) return 0;
+    const float value = answerValue(item);
+    for (int choice = 1; choice <= kLossCount; ++choice) {
+        if (lossFigureFor(choice) == value) return choice;
+    }
+    return 0;
+}
+
+// The column index 1-7 whose width in mm is the item's single, 0 for none.
+int columnOf(std::string_view item) {
+    if (!isPlainDecimal(item)) return 0;
+    DesignTables tables;
+    loadDesignTables(tables);
+    const float value = answerValue(item);
+    for (int column = 1; column <= kColumnCount; ++column) {
+        if (tables.columnWidth[column] == value) return column;
+    }
+    return 0;
+}
+
+std::vector<std::string_view> listItems(std::string_view value) {
+    std::vector<std::string_view> items;
+    for (;;) {
+        const std::size_t comma = value.find(',');
+        items.push_back(value.substr(0, comma));
+        if (comma == std::string_view::npos) return items;
+        value.remove_prefix(comma + 1);
+    }
+}
+
+// Reads one item; the refusal names the item, or is empty.
+std::string readItem(DesignOption option, std::string_view item, DesignChoices& choices) {
+    const CommandOption& names = kDesignOptions[static_cast<std::size_t>(option)];
+    const std::string given = "--" + std::string(names.name) + " " + std::string(item);
+    const std::string notOneOf = given + ": not " + std::string(names.accepted);
+    switch (option) {
+    case DesignOption::Class:
+        if (const int choice = classChoiceOf(item)) {
+            choices.classChoices.push_back(choice);
+            return {};
+        }
+        return notOneOf;
+    case DesignOption::Loss:
+        if (const int choice = lossChoiceOf(item)) {
+            choices.lossChoices.push_back(choice);
+            return {};
+        }
+        return notOneOf;
+    case DesignOption::Column:
+        if (const int column = columnOf(item)) {
+            choices.columns.push_back(column);
+            return {};
+        }
+        return notOneOf;
+    case DesignOption::Stacking:
+    case DesignOption::Induction:
+    case DesignOption::Correction:
+        break;
+    }
+    if (!isPlainDecimal(item)) return given + ": not a number, expected " + std::string(names.accepted);
+    const DecimalRule rule = decimalRule(option);
+    if (!answerInRange(item, rule.range.low, rule.range.high)) return given + ": outside " + std::string(rule.text);
+    const float value = answerValue(item);
+    if (option == DesignOption::Stacking) choices.Ks.push_back(value);
+    if (option == DesignOption::Induction) choices.B.push_back(value);
+    if (option == DesignOption::Correction) choices.densityCorrection.push_back(value);
+    return {};
+}
+
+void clearValues(DesignOption option, DesignChoices& choices) {
+    switch (option) {
+    case DesignOption::Class: choices.classChoices.clear(); break;
+    case DesignOption::Loss: choices.lossChoices.clear(); break;
+    case DesignOption::Stacking: choices.Ks.clear(); break;
+    case DesignOption::Induction: choices.B.clear(); break;
+    case DesignOption::Correction: choices.densityCorrection.clear(); break;
+    case DesignOption::Column: choices.columns.clear(); break;
+    }
+}
+
+}  // namespace
+
+std::optional<DesignOption> designOptionNamed(std::string_view name) {
+    for (std::size_t i = 0; i < kDesignOptions.size(); ++i) {
+        if (kDesignOptions[i].name == name) return static_cast<DesignOption>(i);
+    }
+    return std::nullopt;
+}
+
+DesignChoices defaultDesignChoices() {
+    DesignChoices choices;
+    choices.classChoices = {3};
+    choices.lossChoices = {2};
+    choices.Ks = {0.93f};
+    choices.B = {1.1f};
+    choices.densityCorrection = {1.0f};
+    for (int column = 1; column <= kColumnCount; ++column) choices.columns.push_back(column);
+    return choices;
+}
+
+std::string readDesignOption(DesignOption option, std::string_view value, ValueCount count, DesignChoices& choices) {
+    const CommandOption& names = kDesignOptions[static_cast<std::size_t>(option)];
+    const std::string given = "--" + std::string(names.name);
+    const std::string expected = ", expected " + std::string(names.accepted);
+    if (value.empty()) return given + ": no value" + expected;
+    const std::vector<std::string_view> items = listItems(value);
+    if (count == ValueCount::One && items.size() > 1) {
+        return given + " " + std::string(value) + ": one value only" + expected;
+    }
+    if (std::ranges::any_of(items, [](std::string_view item) { return item.empty(); })) {
+        return given + " " + std::string(value) + ": empty item in the list" + expected;
+    }
+    clearValues(option, choices);
+    for (std::string_view item : items) {
+        std::string refusal = readItem(option, item, choices);
+        if (!refusal.empty()) return refusal;
+    }
+    return {};
+}
+
+std::vector<DesignInputs> designCombinations(const DesignChoices& choices) {
+    std::vector<DesignInputs> combinations;
+    combinations.reserve(choices.classChoices.size() * choices.lossChoices.size() * choices.Ks.size() *
+                         choices.B.size() * choices.densityCorrection.size());
+    for (int classChoice : choices.classChoices) {
+        for (int lossChoice : choices.lossChoices) {
+            for (float Ks : choices.Ks) {
+                for (float B : choices.B) {
+                    for (float correction : choices.densityCorrection) {
+                        DesignInputs inputs;
+                        inputs.classChoice = classChoice;
+                        inputs.insulationClass = insulationClassFor(classChoice);
+                        inputs.lossChoice = lossChoice;
+                        inputs.ws = lossFigureFor(lossChoice);
+                        inputs.Ks = Ks;
+                        inputs.B = B;
+                        inputs.densityCorrection = correction;
+                        combinations.push_back(inputs);
+                    }
+                }
+            }
+        }
+    }
+    return combinations;
+}

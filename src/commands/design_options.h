@@ -1,0 +1,55 @@
+#pragma once
+// The design options of the commands, the parameters of the data-entry form
+// in the user's units: --class by its letter, --loss by its figure in W/kg,
+// --stacking, --induction and --correction as plain decimals, --column by
+// its width in mm. Each takes a comma-separated list (a sweep) or, where a
+// command wants one design, a single value. The ranges are the form's.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/command_options.h"
+#include "design/design_inputs.h"
+
+enum class DesignOption { Class, Loss, Stacking, Induction, Correction, Column };
+
+// The command-line names of the design options, in the order of the enum.
+inline constexpr std::array<CommandOption, 6> kDesignOptions = {{
+    {"class", true, "one of A, E, B, F"},
+    {"loss", true, "one of 2.3, 1.7, 1.3"},
+    {"stacking", true, "a decimal in 0.90-0.96"},
+    {"induction", true, "a decimal in 0.90-1.30"},
+    {"correction", true, "a decimal in 0.90-1.30"},
+    {"column", true, "one of 25, 28, 32, 36, 40, 45, 50"},
+}};
+
+// The design option of a command-line name, if it is one.
+std::optional<DesignOption> designOptionNamed(std::string_view name);
+
+// The values given for each design option, in the order given.
+struct DesignChoices {
+    std::vector<int> classChoices;        // 1-4
+    std::vector<int> lossChoices;         // 1-3
+    std::vector<float> Ks;
+    std::vector<float> B;
+    std::vector<float> densityCorrection;
+    std::vector<int> columns;             // column indexes 1-7
+};
+
+// Class B, 1.7 W/kg, Ks 0.93, B 1.1 T, correction 1.0, every column.
+DesignChoices defaultDesignChoices();
+
+enum class ValueCount { One, List };
+
+// Reads the value of one design option in place of its default. Returns
+// why it was refused ("--stacking 0.97: outside 0.90-0.96"), or an empty
+// text when it was accepted.
+std::string readDesignOption(DesignOption option, std::string_view value, ValueCount count, DesignChoices& choices);
+
+// Every combination of class, loss, stacking, induction and correction, in
+// that order, the last varying fastest. The column is left at 0: each
+// command chooses the columns it looks at.
+std::vector<DesignInputs> designCombinations(const DesignChoices& choices);

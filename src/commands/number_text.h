@@ -1,0 +1,13 @@
+#pragma once
+// Numbers for machines: the shortest fixed-notation decimal that reads back
+// as the very same value, never an exponent, the point always "." whatever
+// the locale. The single 0.32f gives "0.32", 113.178139f "113.17814", 1 "1".
+// The values must be finite.
+
+#include <string>
+
+void appendShortestDecimal(std::string& text, float value);
+void appendShortestDecimal(std::string& text, double value);
+
+std::string shortestDecimal(float value);
+std::string shortestDecimal(double value);

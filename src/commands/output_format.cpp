@@ -1,0 +1,27 @@
+#include "commands/output_format.h"
+
+namespace {
+
+std::string_view formatName(OutputFormat format) {
+    switch (format) {
+    case OutputFormat::Text: return "text";
+    case OutputFormat::Csv: return "csv";
+    case OutputFormat::Json: return "json";
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string readFormatOption(std::string_view value, std::span<const OutputFormat> allowed, OutputFormat& format) {
+    std::string names;
+    for (OutputFormat candidate : allowed) names += (names.empty() ? "" : ", ") + std::string(formatName(candidate));
+    if (value.empty()) return "--format: no value, expected one of " + names;
+    for (OutputFormat candidate : allowed) {
+        if (formatName(candidate) == value) {
+            format = candidate;
+            return {};
+        }
+    }
+    return "--format " + std::string(value) + ": not one of " + names;
+}

@@ -39,6 +39,7 @@ needs_run=(
 needs_test=(
   "pkg-config cmd:pkg-config"
   "libgtest-dev header:gtest/gtest.h"
+  "nlohmann-json3-dev header:nlohmann/json.hpp"
   "libvterm-dev pc:vterm"
   "tmux cmd:tmux"
 )

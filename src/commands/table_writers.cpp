@@ -1,0 +1,194 @@
+#include "commands/table_writers.h"
+
+#include <charconv>
+#include <string>
+#include <string_view>
+
+#include "commands/number_text.h"
+#include "console/number_format.h"
+#include "design/rating.h"
+
+namespace {
+
+// The bobbin label as the page writes it, " 25 x 30", padded to the longest, " 50 x 100".
+constexpr std::size_t kLabelWidth = 9;
+constexpr std::string_view kFigureGap = "   ";
+
+// The page's patterns of the four figures, and the names the text format
+// gives them, each right-aligned over its figure.
+struct Figure {
+    std::string_view pattern;
+    std::string_view name;
+};
+constexpr Figure kFigures[] = {{"####", "VA"}, {"#.##", "A/mm2"}, {"##.##", "%"}, {"#.####", "V/turn"}};
+
+void appendWhole(std::string& text, float value) {
+    char buffer[16];
+    const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, static_cast<int>(value));
+    text.append(buffer, written.ptr);
+}
+
+std::string bobbinLabel(float width, float height) { return formatFree(width) + " x" + formatFree(height); }
+
+// " mm x mm      VA  A/mm2       %  V/turn": what each column of figures is.
+std::string textLegend() {
+    std::string line = " mm x mm";
+    line.resize(kLabelWidth, ' ');
+    std::size_t end = kLabelWidth;
+    for (const Figure& figure : kFigures) {
+        end += kFigureGap.size() + figure.pattern.size();
+        line.resize(end - figure.name.size(), ' ');
+        line += figure.name;
+    }
+    return line;
+}
+
+// "class B  ws 1.7 W/kg  Ks 0.93  B 1.1 T  correction 1": the inputs as held.
+std::string textInputs(const DesignInputs& inputs) {
+    std::string line = "class ";
+    line += inputs.insulationClass.letter;
+    line += "  ws " + shortestDecimal(inputs.ws) + " W/kg";
+    line += "  Ks " + shortestDecimal(inputs.Ks);
+    line += "  B " + shortestDecimal(inputs.B) + " T";
+    line += "  correction " + shortestDecimal(inputs.densityCorrection);
+    return line;
+}
+
+void appendTextRow(std::string& text, const DesignTables& tables, const DesignInputs& inputs, int column,
+                   int bobbin) {
+    const RatingRow rating = computeRatingRow(inputs, tables, column, bobbin);
+    std::string label = bobbinLabel(tables.columnWidth[column], tables.stackHeight[column][bobbin]);
+    label.resize(kLabelWidth, ' ');
+    const float figures[] = {rating.power, rating.currentDensity, rating.voltageDrop, rating.voltsPerTurn};
+    text += label;
+    for (std::size_t i = 0; i < std::size(kFigures); ++i) {
+        text += kFigureGap;
+        text += formatPattern(kFigures[i].pattern, figures[i]);
+    }
+    text += '\n';
+}
+
+// "B,1.7,0.93,1.1,1,": the inputs that start every CSV line of a combination.
+std::string csvInputs(const DesignInputs& inputs) {
+    std::string text(1, inputs.insulationClass.letter);
+    for (float value : {inputs.ws, inputs.Ks, inputs.B, inputs.densityCorrection}) {
+        text += ',';
+        appendShortestDecimal(text, value);
+    }
+    text += ',';
+    return text;
+}
+
+void appendCsvRow(std::string& text, const std::string& inputs, const DesignTables& tables,
+                  const DesignInputs& design, int column, int bobbin) {
+    const RatingRow rating = computeRatingRow(design, tables, column, bobbin);
+    text += inputs;
+    appendWhole(text, tables.columnWidth[column]);
+    text += ',';
+    appendWhole(text, tables.stackHeight[column][bobbin]);
+    for (float value : {tables.Kr[column], rating.power, rating.currentDensity, rating.voltageDrop,
+                        rating.voltsPerTurn}) {
+        text += ',';
+        appendShortestDecimal(text, value);
+    }
+    text += '\n';
+}
+
+void appendJsonMember(std::string& text, std::string_view key, float value) {
+    text += '"';
+    text += key;
+    text += "\": ";
+    appendShortestDecimal(text, value);
+}
+
+void appendJsonBobbin(std::string& text, const DesignTables& tables, const DesignInputs& inputs, int column,
+                      int bobbin) {
+    const RatingRow rating = computeRatingRow(inputs, tables, column, bobbin);
+    text += "  {\"column_mm\": ";
+    appendWhole(text, tables.columnWidth[column]);
+    text += ", \"stack_mm\": ";
+    appendWhole(text, tables.stackHeight[column][bobbin]);
+    text += ", ";
+    appendJsonMember(text, "kr", tables.Kr[column]);
+    text += ", ";
+    appendJsonMember(text, "power_va", rating.power);
+    text += ", ";
+    appendJsonMember(text, "current_density_a_mm2", rating.currentDensity);
+    text += ", ";
+    appendJsonMember(text, "voltage_drop_pct", rating.voltageDrop);
+    text += ", ";
+    appendJsonMember(text, "volts_per_turn", rating.voltsPerTurn);
+    text += '}';
+}
+
+// The object of one combination, its bobbins one to a line.
+void appendJsonTable(std::string& text, const DesignTables& tables, const DesignInputs& inputs,
+                     std::span<const int> columns) {
+    text += "{\"class\": \"";
+    text += inputs.insulationClass.letter;
+    text += "\", ";
+    appendJsonMember(text, "ws", inputs.ws);
+    text += ", ";
+    appendJsonMember(text, "ks", inputs.Ks);
+    text += ", ";
+    appendJsonMember(text, "b", inputs.B);
+    text += ", ";
+    appendJsonMember(text, "correction", inputs.densityCorrection);
+    text += ", \"bobbins\": [";
+    bool first = true;
+    for (int column : columns) {
+        for (int bobbin = 1; bobbin <= kBobbinCount; ++bobbin) {
+            text += first ? "\n" : ",\n";
+            first = false;
+            appendJsonBobbin(text, tables, inputs, column, bobbin);
+        }
+    }
+    text += "\n]}";
+}
+
+}  // namespace
+
+void writeTextTables(std::ostream& out, const DesignTables& tables, std::span<const DesignInputs> combinations,
+                     std::span<const int> columns) {
+    out << textLegend() << '\n';
+    std::string text;
+    for (const DesignInputs& inputs : combinations) {
+        const std::string heading = textInputs(inputs);
+        for (int column : columns) {
+            text = "\n" + heading + "  column " + shortestDecimal(tables.columnWidth[column]) + " mm  Kr " +
+                   shortestDecimal(tables.Kr[column]) + "\n";
+            for (int bobbin = 1; bobbin <= kBobbinCount; ++bobbin) appendTextRow(text, tables, inputs, column, bobbin);
+            if (!out.write(text.data(), static_cast<std::streamsize>(text.size()))) return;
+        }
+    }
+}
+
+void writeCsvTables(std::ostream& out, const DesignTables& tables, std::span<const DesignInputs> combinations,
+                    std::span<const int> columns) {
+    out << kCsvHeader << '\n';
+    std::string text;
+    for (const DesignInputs& inputs : combinations) {
+        const std::string prefix = csvInputs(inputs);
+        text.clear();
+        for (int column : columns) {
+            for (int bobbin = 1; bobbin <= kBobbinCount; ++bobbin) {
+                appendCsvRow(text, prefix, tables, inputs, column, bobbin);
+            }
+        }
+        if (!out.write(text.data(), static_cast<std::streamsize>(text.size()))) return;
+    }
+}
+
+void writeJsonTables(std::ostream& out, const DesignTables& tables, std::span<const DesignInputs> combinations,
+                     std::span<const int> columns) {
+    out << "{\"tables\": [";
+    std::string text;
+    bool first = true;
+    for (const DesignInputs& inputs : combinations) {
+        text = first ? "\n" : ",\n";
+        first = false;
+        appendJsonTable(text, tables, inputs, columns);
+        if (!out.write(text.data(), static_cast<std::streamsize>(text.size()))) return;
+    }
+    out << "\n]}\n";
+}

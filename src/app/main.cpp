@@ -4,8 +4,11 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/command_line.h"
+#include "app/command_output.h"
 #include "app/program_flow.h"
 #include "console/console.h"
 #include "terminal/font_file.h"
@@ -29,6 +32,16 @@ int answer(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // reattanze COMMAND ...: a non-interactive command, no terminal needed.
+    if (argc >= 2) {
+        for (const NamedCommand& command : kCommands) {
+            if (command.name == argv[1]) {
+                const std::vector<std::string> arguments(argv + 2, argv + argc);
+                return runCommandOnStandardOutput(command, arguments);
+            }
+        }
+    }
+
     const CommandLine commandLine = parseCommandLine(argc, argv);
     switch (commandLine.action) {
         case CommandAction::Help:

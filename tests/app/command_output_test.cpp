@@ -1,0 +1,126 @@
+// The commands as a whole process: standard output into a file, a full
+// device and a pipe whose reader has gone.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands/table_command.h"
+
+extern char** environ;
+
+namespace {
+
+struct Ended {
+    int status = -1;  // the exit status, or -1 when a signal ended it
+    int signal = 0;
+    std::string err;
+};
+
+std::string readAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    return text;
+}
+
+// Runs the program with the given standard output; SIGPIPE ignored in the
+// child when asked (an ignored signal stays ignored across exec).
+Ended runProgram(const std::vector<std::string>& arguments, int out, bool ignorePipeSignal) {
+    int errPipe[2];
+    EXPECT_EQ(pipe(errPipe), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out, 1);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+    posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+    std::vector<std::string> words = {REATTANZE_BINARY};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    struct sigaction previous {};
+    struct sigaction ignore {};
+    ignore.sa_handler = ignorePipeSignal ? SIG_IGN : SIG_DFL;
+    sigaction(SIGPIPE, &ignore, &previous);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, REATTANZE_BINARY, &actions, nullptr, argv.data(), environ);
+    sigaction(SIGPIPE, &previous, nullptr);
+    posix_spawn_file_actions_destroy(&actions);
+    close(errPipe[1]);
+    EXPECT_EQ(spawned, 0);
+    Ended ended;
+    ended.err = readAll(errPipe[0]);
+    close(errPipe[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status)) ended.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) ended.signal = WTERMSIG(status);
+    return ended;
+}
+
+TEST(CommandOutput, TheTablesReachAFileWhole) {
+    std::FILE* stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+    const int file = fileno(stream);
+    const std::vector<std::string> sweep = {"--format", "csv", "--induction", "0.9,1.0,1.1,1.2,1.3", "--class", "A,F"};
+    std::vector<std::string> arguments = {"table"};
+    arguments.insert(arguments.end(), sweep.begin(), sweep.end());
+    const Ended ended = runProgram(arguments, file, false);
+    EXPECT_EQ(ended.status, 0);
+    EXPECT_EQ(ended.err, "");
+    lseek(file, 0, SEEK_SET);
+    std::ostringstream expected;
+    std::ostringstream none;
+    runTableCommand(sweep, expected, none);
+    EXPECT_EQ(readAll(file), expected.str());
+    std::fclose(stream);
+}
+
+TEST(CommandOutput, AFullDeviceIsAnErrorOnOneLine) {
+    const int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    const Ended ended = runProgram({"table"}, full, false);
+    close(full);
+    EXPECT_EQ(ended.status, 1);
+    EXPECT_EQ(ended.err, "reattanze table: cannot write to standard output: No space left on device\n");
+}
+
+TEST(CommandOutput, BadInputWritesNothingEvenWhereNothingCouldBeWritten) {
+    const int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    const Ended ended = runProgram({"table", "--stacking", "0.97"}, full, false);
+    close(full);
+    EXPECT_EQ(ended.status, 2);
+    EXPECT_EQ(ended.err, "reattanze table: --stacking 0.97: outside 0.90-0.96\n");
+}
+
+TEST(CommandOutput, AClosedPipeEndsQuietly) {
+    for (const bool ignored : {false, true}) {
+        SCOPED_TRACE(ignored ? "SIGPIPE ignored: the write fails with EPIPE" : "SIGPIPE ends the process");
+        int pipeEnds[2];
+        ASSERT_EQ(pipe(pipeEnds), 0);
+        close(pipeEnds[0]);  // the reader is gone before the first write, as after head -1
+        const Ended ended = runProgram({"table"}, pipeEnds[1], ignored);
+        close(pipeEnds[1]);
+        EXPECT_EQ(ended.err, "");
+        if (ignored) {
+            EXPECT_EQ(ended.status, 141);
+        } else {
+            EXPECT_EQ(ended.signal, SIGPIPE);
+        }
+    }
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include "console/console.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 
@@ -22,6 +23,9 @@ void scrollViewport(Console& console) {
 void putCharacter(Console& console, std::uint8_t ch) {
     Display& d = console.display;
     if (d.cursorColumn > d.width) lineAdvance(console);
+    // The cell written must lie on the grid: every move clamps, and a pending
+    // cursor has just advanced.
+    assert(d.cursorRow >= 1 && d.cursorRow <= d.rows && d.cursorColumn >= 1 && d.cursorColumn <= d.width);
     auto& cell = d.cells[static_cast<std::size_t>(d.cursorRow - 1)][static_cast<std::size_t>(d.cursorColumn - 1)];
     cell = ScreenCell{ch, makeAttribute(console.foreground, console.background)};
     if (d.mode == DisplayMode::Graphics320x200) paintTextCell(console, d.cursorRow, d.cursorColumn);
@@ -74,6 +78,11 @@ void clearScreen(Console& console) {
 }
 
 void setColor(Console& console, int foreground, int background) {
+    // The attribute byte has four bits of foreground and, in text mode, three
+    // of background (the fourth is blink): a wider value would turn into
+    // another colour without a sign.
+    assert(foreground >= 0 && foreground <= 15);
+    assert(background >= 0 && background <= (console.display.mode == DisplayMode::Text ? 7 : 15));
     console.foreground = foreground & 0x0f;
     console.background = background & 0x0f;
     console.display.paletteBackground = console.background;
@@ -81,6 +90,9 @@ void setColor(Console& console, int foreground, int background) {
 
 void moveCursor(Console& console, int row, int column) {
     Display& d = console.display;
+    // The screens place every item on the grid; the clamp below only keeps a
+    // slip from writing outside it.
+    assert(row >= 1 && row <= d.rows && column >= 1 && column <= d.width);
     d.cursorRow = row < 1 ? 1 : row > d.rows ? d.rows : row;
     d.cursorColumn = column < 1 ? 1 : column > d.width ? d.width : column;
 }

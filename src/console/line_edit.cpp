@@ -1,6 +1,7 @@
 #include "console/line_edit.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 
 namespace {
@@ -153,6 +154,10 @@ void applyEdit(LineEdit& line, LineAction action, char ch) {
     default: break;
     }
     if (endsInsert(action)) line.insert = false;
+    // editFits refuses every key that would pass the limit, and the edit
+    // position never leaves the line.
+    assert(line.text.size() <= kLineLimit);
+    assert(line.position <= line.text.size());
 }
 
 std::optional<std::string> lineItem(std::string_view text) {

@@ -97,7 +97,7 @@ constexpr PlacedText kColumnChoices[] = {
     {16, 60, "7 - Colonna 50"},
 };
 
-HelpPanel panelFor(HelpPanelId id) {
+constexpr HelpPanel panelFor(HelpPanelId id) {
     switch (id) {
     case HelpPanelId::Classes: return HelpPanel{kClassHeadings, 0, {}, kClassChoices};
     case HelpPanelId::Loss: return HelpPanel{kLossHeadings, 0, {}, kLossChoices};
@@ -108,6 +108,31 @@ HelpPanel panelFor(HelpPanelId id) {
     }
     return HelpPanel{};
 }
+
+// Every text of a panel stands inside the help area, rows 5-21 and columns
+// 57-78, which clearHelpPanel blanks before the next field.
+constexpr bool insideHelpArea(int row, int column, std::size_t length) {
+    return row >= 5 && row <= 21 && column >= 57 && column + static_cast<int>(length) - 1 <= 78;
+}
+constexpr bool insideHelpArea(std::span<const PlacedText> texts) {
+    for (const PlacedText& text : texts) {
+        if (!insideHelpArea(text.row, text.column, text.text.size())) return false;
+    }
+    return true;
+}
+constexpr bool panelsStayInsideTheHelpArea() {
+    for (HelpPanelId id : {HelpPanelId::Classes, HelpPanelId::Loss, HelpPanelId::Stacking, HelpPanelId::Induction,
+                           HelpPanelId::DensityCorrection, HelpPanelId::Columns}) {
+        const HelpPanel panel = panelFor(id);
+        if (!insideHelpArea(panel.headings) || !insideHelpArea(panel.choices)) return false;
+        int row = panel.bodyRow;
+        for (std::string_view entry : panel.body) {
+            if (!insideHelpArea(row++, kBodyColumn, entry.size())) return false;
+        }
+    }
+    return insideHelpArea(kChoiceHint.row, kChoiceHint.column, kChoiceHint.text.size());
+}
+static_assert(panelsStayInsideTheHelpArea(), "every text of the help panels stands inside the help area");
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "screens/result_page.h"
 
+#include <cassert>
 #include <string>
 #include <string_view>
 
@@ -108,6 +109,7 @@ void drawResultPage(RunState& state) {
     Console& console = state.console;
     const DesignInputs& inputs = state.inputs;
     int column = inputs.column;
+    assert(column >= kFirstColumn && column <= kLastColumn);
     std::string title = "COLONNA" + formatFree(state.tables.columnWidth[column]);
 
     setColor(console, kPageTitle);
@@ -168,4 +170,5 @@ void applyNavigationKey(RunState& state, char key) {
         if (column <= kFirstColumn) beep(state.console);
         else --column;
     }
+    assert(column >= kFirstColumn && column <= kLastColumn);
 }

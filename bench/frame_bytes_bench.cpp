@@ -216,6 +216,8 @@ int main(int argc, char** argv) {
             std::printf("  change %d, nc:    %s\n", show, visible(c.ncursesPairs).c_str());
             std::printf("  change %d, nc-dc: %s\n", show, visible(c.ncursesDefault).c_str());
         }
+        std::printf("  the end sequence after the last frame (the user's shape \"2\"): %zu B: %s\n",
+                    endSequence(renderer, traits, "2").size(), visible(endSequence(renderer, traits, "2")).c_str());
         for (const Change* c : {&forward, &back, &character}) met = met && c->fewerThanNcurses() && c->nearBound();
     }
     std::printf("\nframe bytes: %s\n\n", met ? "all goals met" : "goal MISSED");

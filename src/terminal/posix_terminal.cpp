@@ -166,13 +166,16 @@ void PosixTerminal::present(const Display& display) {
 void PosixTerminal::handleSignals() {
     const PendingSignals pending = takePendingSignals();
     if (!pending.continued && !pending.resized) return;
+    // The terminal no longer shows what the renderer knows: the restore bytes
+    // then give back everything until the redraw.
+    forceFullRedraw(renderer_);
+    updateRestoreBytes();
     if (pending.continued) {
         // The terminal was given back cooked at the stop.
         resumeRawMode();
         writeToTerminal(out_, startSequence(traits_));
     }
     refreshSize();
-    forceFullRedraw(renderer_);
     if (last_ != nullptr) writeFrame(*last_);
 }
 

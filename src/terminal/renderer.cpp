@@ -86,9 +86,9 @@ std::vector<std::string> wrapWords(const std::string& text, int width) {
     return lines;
 }
 
-std::string renderNotice(Renderer& r) {
+std::string renderNotice(Renderer& r, const TerminalTraits& t) {
     if (r.noticeShown) return {};
-    std::string out = "\x1b[?2026h";
+    std::string out = t.synchronizedOutput ? "\x1b[?2026h" : "";
     removeImage(r, out);
     if (r.cursorShown) {
         out += "\x1b[?25l";
@@ -101,7 +101,7 @@ std::string renderNotice(Renderer& r) {
         out += cursorPosition(top + static_cast<int>(i), (r.columns - static_cast<int>(lines[i].size())) / 2 + 1);
         out += lines[i];
     }
-    out += "\x1b[?2026l";
+    if (t.synchronizedOutput) out += "\x1b[?2026l";
     r.cursorKnown = false;
     r.noticeShown = true;
     r.valid = false;  // a terminal large enough again gets the whole page
@@ -132,7 +132,7 @@ std::string renderFrame(Renderer& r, const Display& d, const TerminalTraits& t, 
     r.colours = t.colours;
     r.columns = columns;
     r.rows = rows;
-    if (columns < kPageColumns || rows < kMinimumRows) return renderNotice(r);
+    if (columns < kPageColumns || rows < kMinimumRows) return renderNotice(r, t);
     r.noticeShown = false;
 
     TitleImage image = wantedImage(d, t);
@@ -187,8 +187,9 @@ std::string renderFrame(Renderer& r, const Display& d, const TerminalTraits& t, 
     // cursor). The terminal shows such a frame as one step however it reads
     // it, so synchronized output and hiding the cursor would only add bytes.
     // Every other frame (several places, a full redraw, a picture) is wrapped
-    // in synchronized output (mode 2026) with the cursor hidden while cells
-    // change, so it never tears and the cursor is never seen jumping.
+    // in synchronized output (mode 2026, where the terminal said it supports
+    // it) with the cursor hidden while cells change, so it never tears and
+    // the cursor is never seen jumping.
     bool small = !whole && !pictureChanged && pieces <= 1;
     bool visible = d.cursorVisible && d.mode == DisplayMode::Text;
     std::string frame;
@@ -212,7 +213,7 @@ std::string renderFrame(Renderer& r, const Display& d, const TerminalTraits& t, 
     }
     r.cursorShown = visible;
     r.cursorStateKnown = true;
-    if (frame.empty() || small) return frame;
+    if (frame.empty() || small || !t.synchronizedOutput) return frame;
     return "\x1b[?2026h" + frame + "\x1b[?2026l";
 }
 
@@ -227,14 +228,20 @@ void forceFullRedraw(Renderer& renderer) {
 std::string startSequence(const TerminalTraits&) { return "\x1b[?2004h\x1b[?25l"; }
 
 std::string endSequence(const Renderer& r, const TerminalTraits& t, std::string_view savedCursorShape) {
-    std::string out = "\x1b[?2026l";  // should a frame have been cut off
+    // Frames go out whole, so no synchronized output is left open to end.
+    std::string out;
     if (r.image == TitleImage::Kitty) out += kittyDelete();
     out += "\x1b[0m";
-    out += cursorShapeSequence(t, CursorShape::Start, savedCursorShape);
-    out += "\x1b[?25h";
+    // The user's cursor shape and a shown cursor, unless the last frame left them so.
+    if (r.shapeShown != CursorShape::Start || !r.cursorStateKnown)
+        out += cursorShapeSequence(t, CursorShape::Start, savedCursorShape);
+    if (!r.cursorShown || !r.cursorStateKnown) out += "\x1b[?25h";
     if (r.columns > 0 && r.rows > 0) {
         int lastRow = r.noticeShown ? r.rows : std::min(kMinimumRows, r.rows);
         out += lastRow < r.rows ? cursorPosition(lastRow + 1, 1) : cursorPosition(r.rows, 1) + "\r\n";
+        // The row of the shell's prompt in the terminal's own colours (SGR 0
+        // above), not the page's black: a light theme shows the difference.
+        out += "\x1b[K";
     }
     out += "\x1b[?2004l";
     return out;

@@ -9,8 +9,9 @@
 // that is shorter than writing them, colours (SGR) only where they change,
 // the cursor's shape, place and visibility, and on the title the picture as
 // sixel or kitty graphics where the terminal shows pixels. A frame that
-// changes more than one place is wrapped in synchronized output (mode 2026)
-// with the cursor hidden; a smaller one goes out bare. The page stands at the
+// changes more than one place is written with the cursor hidden and, where
+// the terminal said it supports it, in synchronized output (mode 2026); a
+// smaller one goes out bare. The page stands at the
 // top left and needs 80x24 cells; a smaller terminal shows a short notice.
 
 #include <string>
@@ -88,13 +89,17 @@ std::string renderFrame(Renderer& renderer, const Display& display, const Termin
 // The next frame redraws everything (after SIGWINCH, SIGCONT, a known corruption).
 void forceFullRedraw(Renderer& renderer);
 
-// Sent once at the start: bracketed paste on, cursor hidden.
+// Sent at the start and again on continuing after a stop: bracketed paste on,
+// cursor hidden.
 std::string startSequence(const TerminalTraits& traits);
 
-// Sent at the end: the title image removed, colours reset, the user's cursor
-// shape back (savedCursorShape is the DECSCUSR parameter of the user's shape,
-// "2" or "2 q"; empty: CSI 0 SP q), cursor shown at column 1 of the line
-// below the page, bracketed paste off.
+// Sent at the end (and armed as the bytes that restore the terminal on every
+// way out): the title image removed, colours reset, the user's cursor shape
+// back (savedCursorShape is the DECSCUSR parameter of the user's shape, "2"
+// or "2 q"; empty: CSI 0 SP q) and the cursor shown, each only where the
+// last frame did not leave it so, the cursor at column 1 of the line below
+// the page with that line erased in the terminal's own colours, bracketed
+// paste off.
 std::string endSequence(const Renderer& renderer, const TerminalTraits& traits, std::string_view savedCursorShape);
 
 // The sequence that gives the cursor this shape.

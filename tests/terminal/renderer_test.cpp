@@ -237,11 +237,13 @@ TEST(RendererText, EveryGlyphAndColourRoundTripsAtEachTerminalSize) {
     };
     Display d = everyGlyphDisplay();
     put(d, 25, 1, "row 25", 7, 0);
+    TerminalTraits synchronized;
+    synchronized.synchronizedOutput = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         VirtualTerminal vt(c.columns, c.rows);
         Renderer r;
-        std::string frame = renderFrame(r, d, TerminalTraits{}, c.columns, c.rows);
+        std::string frame = renderFrame(r, d, synchronized, c.columns, c.rows);
         vt.feed(frame);
         expectPageShown(vt, d, c.shownRows);
         EXPECT_EQ(frame.rfind("\x1b[?2026h", 0), 0u);
@@ -249,7 +251,7 @@ TEST(RendererText, EveryGlyphAndColourRoundTripsAtEachTerminalSize) {
         EXPECT_FALSE(holdsControl(contentBytes(frame)));
         EXPECT_EQ(vt.bells, 0);
         EXPECT_EQ(vt.scrolledOff, c.rows) << "the user's screen went up into the scrollback, nothing of the page";
-        EXPECT_EQ(renderFrame(r, d, TerminalTraits{}, c.columns, c.rows), "") << "an unchanged display writes nothing";
+        EXPECT_EQ(renderFrame(r, d, synchronized, c.columns, c.rows), "") << "an unchanged display writes nothing";
     }
 }
 
@@ -727,6 +729,8 @@ TEST(RendererCursor, SmallFramesGoOutBareLargerOnesWrapped) {
     };
     // A field of white on blue at row 8, its first character typed: the pen
     // now holds the field's colours.
+    TerminalTraits synchronized;
+    synchronized.synchronizedOutput = true;
     Display d = textDisplay();
     put(d, 8, 40, std::string(10, ' '), 15, 1);
     d.cursorVisible = true;
@@ -735,17 +739,17 @@ TEST(RendererCursor, SmallFramesGoOutBareLargerOnesWrapped) {
     d.cursorColumn = 40;
     VirtualTerminal vt(80, 25);
     Renderer r;
-    vt.feed(startSequence(TerminalTraits{}));
-    vt.feed(renderFrame(r, d, TerminalTraits{}, 80, 25));
+    vt.feed(startSequence(synchronized));
+    vt.feed(renderFrame(r, d, synchronized, 80, 25));
     put(d, 8, 40, "3", 15, 1);
     d.cursorColumn = 41;
-    vt.feed(renderFrame(r, d, TerminalTraits{}, 80, 25));
+    vt.feed(renderFrame(r, d, synchronized, 80, 25));
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         put(d, step.row, step.column, step.cells, 15, 1);
         if (step.wrapped) put(d, 20, 60, "B", 14, 1);
         d.cursorColumn = step.cursorColumn;
-        std::string frame = renderFrame(r, d, TerminalTraits{}, 80, 25);
+        std::string frame = renderFrame(r, d, synchronized, 80, 25);
         if (step.wrapped) {
             EXPECT_EQ(frame.rfind("\x1b[?2026h\x1b[?25l", 0), 0u);
             EXPECT_EQ(frame.substr(frame.size() - 14), "\x1b[?25h\x1b[?2026l");
@@ -763,7 +767,7 @@ TEST(RendererCursor, SmallFramesGoOutBareLargerOnesWrapped) {
     // white again after the yellow B).
     put(d, 8, 40, "7", 15, 1);
     d.cursorVisible = false;
-    std::string leaving = renderFrame(r, d, TerminalTraits{}, 80, 25);
+    std::string leaving = renderFrame(r, d, synchronized, 80, 25);
     EXPECT_EQ(leaving, "\x1b[?25l\x1b[97m7");
     vt.feed(leaving);
     EXPECT_FALSE(vt.cursorVisible);
@@ -814,6 +818,9 @@ TEST(RendererCursor, EndLeavesThePageAndPutsTheCursorBelowIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Display d = everyGlyphDisplay();
+        d.cursorVisible = true;
+        d.cursorShape = CursorShape::Underline;
+        d.cursorRow = 8;
         VirtualTerminal vt(80, c.rows);
         Renderer r;
         vt.feed(renderFrame(r, d, TerminalTraits{}, 80, c.rows));
@@ -827,11 +834,81 @@ TEST(RendererCursor, EndLeavesThePageAndPutsTheCursorBelowIt) {
         EXPECT_EQ(vt.cursorRow(), c.cursorRow);
         EXPECT_EQ(vt.cursorColumn(), 1);
         EXPECT_EQ(vt.scrolledOff - before, c.scrolled);
-        // The last page row stays on the screen above the cursor.
+        // The last page row stays on the screen above the cursor; the
+        // prompt's row shows the terminal's own colours, not the page's black.
         EXPECT_EQ(vt.cell(c.cursorRow - 1, 1).ch, cp437ToUnicode(d.cells[23][0].ch));
+        for (int column = 1; column <= 80; ++column) {
+            SCOPED_TRACE("column " + std::to_string(column));
+            EXPECT_EQ(vt.cell(c.cursorRow, column).ch, U' ');
+            EXPECT_EQ(vt.cell(c.cursorRow, column).bg, kDefaultColour);
+        }
     }
     EXPECT_NE(startSequence(TerminalTraits{}).find("\x1b[?2004h"), std::string::npos);
     EXPECT_EQ(startSequence(TerminalTraits{}).find("\x1b[?1049h"), std::string::npos);
+}
+
+TEST(RendererCursor, EndSendsEachResetOnce) {
+    struct Case {
+        const char* name;
+        bool visible;
+        CursorShape shape;
+        bool redrawPending;  // a stop or resize: the terminal's cursor is not known
+        std::size_t shapes, shows;  // in the end sequence
+    };
+    const Case cases[] = {
+        {"the page left an underline cursor", true, CursorShape::Underline, false, 1, 0},
+        {"the page left the user's cursor", true, CursorShape::Start, false, 0, 0},
+        {"the page left the cursor hidden", false, CursorShape::Start, false, 0, 1},
+        {"the cursor not known", true, CursorShape::Start, true, 1, 1},
+    };
+    TerminalTraits traits;
+    traits.synchronizedOutput = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Display d = textDisplay();
+        put(d, 3, 3, "COLONNA", 12, 1);
+        d.cursorVisible = true;
+        d.cursorShape = CursorShape::Underline;
+        VirtualTerminal vt(80, 25);
+        vt.feed("\x1b[2 q");  // the user's steady block
+        Renderer r;
+        r.userCursorShape = "2";
+        vt.feed(startSequence(traits));
+        vt.feed(renderFrame(r, d, traits, 80, 25));
+        d.cursorVisible = c.visible;
+        d.cursorShape = c.shape;
+        put(d, 10, 3, "1", 15, 1);
+        put(d, 20, 3, "2", 15, 1);
+        vt.feed(renderFrame(r, d, traits, 80, 25));
+        if (c.redrawPending) forceFullRedraw(r);
+        const std::string end = endSequence(r, traits, "2");
+        EXPECT_EQ(countOf(end, " q"), c.shapes);
+        EXPECT_EQ(countOf(end, "\x1b[?25h"), c.shows);
+        EXPECT_EQ(countOf(end, "2026"), 0u) << "no frame is left open";
+        EXPECT_EQ(countOf(end, "\x1b[0m"), 1u);
+        vt.feed(end);
+        EXPECT_TRUE(vt.cursorVisible);
+        EXPECT_EQ(vt.cursorShape, VTERM_PROP_CURSORSHAPE_BLOCK);
+        EXPECT_FALSE(vt.cursorBlink) << "the user's steady block";
+    }
+}
+
+TEST(RendererCursor, SynchronizedOutputOnlyWhereClaimed) {
+    for (bool claimed : {false, true}) {
+        SCOPED_TRACE(claimed ? "claimed" : "not claimed");
+        Display d = everyGlyphDisplay();
+        TerminalTraits traits;
+        traits.synchronizedOutput = claimed;
+        Renderer r;
+        std::string bytes = renderFrame(r, d, traits, 80, 25);
+        put(d, 2, 2, "A", 14, 1);
+        put(d, 12, 40, "B", 14, 1);
+        bytes += renderFrame(r, d, traits, 80, 25);
+        bytes += renderFrame(r, d, traits, 60, 20);  // the notice of a small terminal
+        bytes += endSequence(r, traits, "");
+        EXPECT_EQ(countOf(bytes, "\x1b[?2026h"), claimed ? 3u : 0u);
+        EXPECT_EQ(countOf(bytes, "\x1b[?2026l"), claimed ? 3u : 0u);
+    }
 }
 
 // --- The title picture ---------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "screens/form_layout.h"
 #include "screens/help_panel.h"
 #include "screens/page_frame.h"
+#include "screens/page_layout.h"
 #include "screens/text_colours.h"
 
 namespace {
@@ -88,7 +89,7 @@ void showSummary(Console& console, const DesignInputs& inputs) {
     text += "    -    Ks =" + formatFree(inputs.Ks);
     text += "    -    B =" + formatFree(inputs.B) + " T";
     setColor(console, kHeader);
-    moveCursor(console, 23, centreColumn(console.display.width, static_cast<int>(text.size())));
+    moveCursor(console, kBandRow, centreColumn(kPageWidth, static_cast<int>(text.size())));
     writeLine(console, text);
     setColor(console, kPageText);
 }

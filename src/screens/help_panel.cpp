@@ -3,6 +3,7 @@
 #include <span>
 #include <string_view>
 
+#include "screens/page_layout.h"
 #include "screens/placed_text.h"
 #include "screens/text_colours.h"
 
@@ -112,7 +113,8 @@ constexpr HelpPanel panelFor(HelpPanelId id) {
 // Every text of a panel stands inside the help area, rows 5-21 and columns
 // 57-78, which clearHelpPanel blanks before the next field.
 constexpr bool insideHelpArea(int row, int column, std::size_t length) {
-    return row >= 5 && row <= 21 && column >= 57 && column + static_cast<int>(length) - 1 <= 78;
+    return row >= kHelpTopRow && row <= kHelpBottomRow && column >= kHelpLeftColumn &&
+           column + static_cast<int>(length) - 1 <= kHelpRightColumn;
 }
 constexpr bool insideHelpArea(std::span<const PlacedText> texts) {
     for (const PlacedText& text : texts) {

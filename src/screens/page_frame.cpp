@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "screens/page_layout.h"
 #include "screens/placed_text.h"
 #include "screens/result_grid.h"
 #include "screens/text_colours.h"
@@ -21,8 +22,9 @@ constexpr char kTeeDown = '\xC2';   // separator meeting a divider from below
 constexpr char kTeeUp = '\xC1';     // separator meeting a line from above
 constexpr char kCross = '\xC5';
 
+// Columns 3-78, inside the frame's sides.
 const std::string& horizontalRule() {
-    static const std::string rule(76, kHorizontal);
+    static const std::string rule(kFrameRightColumn - kFrameLeftColumn - 1, kHorizontal);
     return rule;
 }
 
@@ -50,41 +52,43 @@ void putInSeparators(Console& console, int row, char ch) {
 void drawPageFrame(Console& console, std::string_view title) {
     setColor(console, kPageText);
     clearScreen(console);
-    putAt(console, 2, 2, kUpperLeft);
-    putAt(console, 2, 79, kUpperRight);
-    putAt(console, 24, 2, kLowerLeft);
-    putAt(console, 24, 79, kLowerRight);
-    putAt(console, 2, 3, horizontalRule());
-    putAt(console, 24, 3, horizontalRule());
-    for (int row = 3; row <= 23; ++row) putAt(console, row, 2, kVertical);
-    for (int row = 3; row <= 23; ++row) putAt(console, row, 79, kVertical);
-    putAt(console, 4, 2, dividerLine());
-    putAt(console, 22, 2, dividerLine());
+    putAt(console, kFrameTopRow, kFrameLeftColumn, kUpperLeft);
+    putAt(console, kFrameTopRow, kFrameRightColumn, kUpperRight);
+    putAt(console, kFrameBottomRow, kFrameLeftColumn, kLowerLeft);
+    putAt(console, kFrameBottomRow, kFrameRightColumn, kLowerRight);
+    putAt(console, kFrameTopRow, kFrameLeftColumn + 1, horizontalRule());
+    putAt(console, kFrameBottomRow, kFrameLeftColumn + 1, horizontalRule());
+    for (int row = kFrameTopRow + 1; row < kFrameBottomRow; ++row) putAt(console, row, kFrameLeftColumn, kVertical);
+    for (int row = kFrameTopRow + 1; row < kFrameBottomRow; ++row) putAt(console, row, kFrameRightColumn, kVertical);
+    putAt(console, kUpperDividerRow, kFrameLeftColumn, dividerLine());
+    putAt(console, kLowerDividerRow, kFrameLeftColumn, dividerLine());
     setColor(console, kPageTitle);
-    if (!title.empty()) putAt(console, 3, centreColumn(80, static_cast<int>(title.size())), title);
+    if (!title.empty()) putAt(console, kTitleRow, centreColumn(kPageWidth, static_cast<int>(title.size())), title);
     setColor(console, kPageText);
 }
 
 void drawHelpDivider(Console& console) {
-    putAt(console, 4, 56, kTeeDown);
-    for (int row = 5; row <= 21; ++row) putAt(console, row, 56, kVertical);
-    putAt(console, 22, 56, kTeeUp);
+    putAt(console, kUpperDividerRow, kHelpDividerColumn, kTeeDown);
+    for (int row = kHelpTopRow; row <= kHelpBottomRow; ++row) putAt(console, row, kHelpDividerColumn, kVertical);
+    putAt(console, kLowerDividerRow, kHelpDividerColumn, kTeeUp);
 }
 
 void clearHelpPanel(Console& console) {
-    static const std::string blanks(22, ' ');
-    for (int row = 5; row <= 21; ++row) putAt(console, row, 57, blanks);
+    static const std::string blanks(kHelpRightColumn - kHelpLeftColumn + 1, ' ');
+    for (int row = kHelpTopRow; row <= kHelpBottomRow; ++row) putAt(console, row, kHelpLeftColumn, blanks);
 }
 
 void drawResultGrid(Console& console) {
     drawPageFrame(console, "");
-    putAt(console, 4, 2, dividerLine());
-    putAt(console, kGridHeaderRow + 1, 2, dividerLine());
-    for (int bobbin = 1; bobbin <= kBobbinCount; ++bobbin) putAt(console, bobbinDividerRow(bobbin), 2, dividerLine());
-    putAt(console, kGridLastRow, 2, dividerLine());
+    putAt(console, kGridTopRow, kFrameLeftColumn, dividerLine());
+    putAt(console, kGridHeaderRow + 1, kFrameLeftColumn, dividerLine());
+    for (int bobbin = 1; bobbin <= kBobbinCount; ++bobbin) {
+        putAt(console, bobbinDividerRow(bobbin), kFrameLeftColumn, dividerLine());
+    }
+    putAt(console, kGridLastRow, kFrameLeftColumn, dividerLine());
 
     // Each set goes into all four separator columns before the next begins.
-    putInSeparators(console, 4, kTeeDown);
+    putInSeparators(console, kGridTopRow, kTeeDown);
     putInSeparators(console, kGridHeaderRow, kVertical);
     putInSeparators(console, kGridHeaderRow + 1, kCross);
     for (int bobbin = 1; bobbin <= kBobbinCount; ++bobbin) putInSeparators(console, bobbinDividerRow(bobbin), kCross);
@@ -92,9 +96,10 @@ void drawResultGrid(Console& console) {
     for (int bobbin = 1; bobbin <= kBobbinCount; ++bobbin) putInSeparators(console, bobbinRow(bobbin), kVertical);
     putInSeparators(console, kGridLastRow, kTeeUp);
 
-    // The table box closes on its last row; rows 22-24 are a box of their own.
-    putAt(console, kGridLastRow, 2, kLowerLeft);
-    putAt(console, kGridLastRow, 79, kLowerRight);
-    putAt(console, 22, 2, kUpperLeft);
-    putAt(console, 22, 79, kUpperRight);
+    // The table box closes on its last row; the lower divider's row begins
+    // a box of its own around the band.
+    putAt(console, kGridLastRow, kFrameLeftColumn, kLowerLeft);
+    putAt(console, kGridLastRow, kFrameRightColumn, kLowerRight);
+    putAt(console, kLowerDividerRow, kFrameLeftColumn, kUpperLeft);
+    putAt(console, kLowerDividerRow, kFrameRightColumn, kUpperRight);
 }

@@ -5,12 +5,14 @@
 // separator columns.
 
 #include "design/design_tables.h"
+#include "screens/page_layout.h"
 
 inline constexpr int kGridHeaderRow = 5;
 inline constexpr int kGridHeadingRows[] = {7, 8};
 inline constexpr int kGridSeparatorColumns[] = {16, 32, 48, 64};
-inline constexpr int kGridLeftColumn = 3;    // inside the frame's left side
-inline constexpr int kGridRightColumn = 78;  // inside the frame's right side
+inline constexpr int kGridTopRow = kUpperDividerRow;
+inline constexpr int kGridLeftColumn = kFrameLeftColumn + 1;
+inline constexpr int kGridRightColumn = kFrameRightColumn - 1;
 
 // The row of bobbin 1-6: every second row from row 10; the divider lines
 // lie on the rows between, from row 9.

@@ -113,9 +113,9 @@ void drawResultPage(RunState& state) {
     std::string title = "COLONNA" + formatFree(state.tables.columnWidth[column]);
 
     setColor(console, kPageTitle);
-    moveCursor(console, 3, 3);
+    moveCursor(console, kTitleRow, kFrameLeftColumn + 1);  // the column number, at the left of the title row
     writeNumber(console, static_cast<float>(column));
-    lineAt(console, 3, centreColumn(80, static_cast<int>(title.size())), title);
+    lineAt(console, kTitleRow, centreColumn(kPageWidth, static_cast<int>(title.size())), title);
 
     setColor(console, kHeader);
     const int header = kGridHeaderRow;
@@ -138,12 +138,12 @@ void drawResultPage(RunState& state) {
     writeBobbinRows(state, column);
 
     // The grey legend, then its key marks over it in light red.
-    int legendColumn = centreColumn(80, static_cast<int>(kLegendText.size()));
+    int legendColumn = centreColumn(kPageWidth, static_cast<int>(kLegendText.size()));
     setColor(console, kLegend);
-    lineAt(console, 23, legendColumn, kLegendText);
+    lineAt(console, kBandRow, legendColumn, kLegendText);
     setColor(console, kLegendKey);
     for (std::string_view mark : kLegendMarks) {
-        lineAt(console, 23, legendColumn + static_cast<int>(kLegendText.find(mark)), mark);
+        lineAt(console, kBandRow, legendColumn + static_cast<int>(kLegendText.find(mark)), mark);
     }
 }
 

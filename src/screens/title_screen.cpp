@@ -5,6 +5,7 @@
 
 #include "console/graphics.h"
 #include "screens/page_frame.h"
+#include "screens/page_layout.h"
 #include "screens/placed_text.h"
 #include "screens/text_colours.h"
 
@@ -85,7 +86,8 @@ void drawPresentationPage(Console& console) {
     writePlaced(console, kPresentationBody, LineEnd::Advance);
     setColor(console, kContinuePrompt);
     writePlaced(console,
-                PlacedText{23, centreColumn(80, static_cast<int>(kPresentationPrompt.size())), kPresentationPrompt},
+                PlacedText{kBandRow, centreColumn(kPageWidth, static_cast<int>(kPresentationPrompt.size())),
+                           kPresentationPrompt},
                 LineEnd::Advance);
     setColor(console, kPageText);
 }

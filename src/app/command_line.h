@@ -1,22 +1,28 @@
 #pragma once
-// The command line. With no argument the program is the interactive system;
-// --help and --version answer as any Unix tool does; --colors chooses the
-// palette of the pages; anything else is a usage error.
+// The command line, read with getopt_long. With no argument the program is
+// the interactive system; --help and --version answer as any Unix tool
+// does; --colors chooses the palette of the pages; "reattanze table ..."
+// and the other commands run without a terminal; anything else is a usage
+// error.
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "commands/commands.h"
 #include "console/exit_status.h"
 #include "terminal/renderer.h"
 
-enum class CommandAction { Run, Help, Version, UsageError };
+enum class CommandAction { Run, Help, Version, Command, UsageError };
 
 // Why an argument was refused.
-enum class UsageProblem { None, UnknownOption, UnexpectedArgument, MissingValue, BadValue };
+enum class UsageProblem { None, UnknownOption, UnexpectedArgument, MissingValue, BadValue, ValueNotAllowed };
 
 struct CommandLine {
     CommandAction action = CommandAction::Run;
     Palette palette = Palette::Pc;
+    const NamedCommand* command = nullptr;   // CommandAction::Command: which one
+    std::vector<std::string> commandArguments;  // the arguments after its name
     UsageProblem problem = UsageProblem::None;
     std::string offending;  // the option or argument that made the usage error
     std::string value;      // its refused value (BadValue)

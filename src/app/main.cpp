@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "app/command_line.h"
 #include "app/command_output.h"
@@ -32,22 +31,14 @@ int answer(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // reattanze COMMAND ...: a non-interactive command, no terminal needed.
-    if (argc >= 2) {
-        for (const NamedCommand& command : kCommands) {
-            if (command.name == argv[1]) {
-                const std::vector<std::string> arguments(argv + 2, argv + argc);
-                return runCommandOnStandardOutput(command, arguments);
-            }
-        }
-    }
-
     const CommandLine commandLine = parseCommandLine(argc, argv);
     switch (commandLine.action) {
         case CommandAction::Help:
             return answer(usageText());
         case CommandAction::Version:
             return answer(versionText(REATTANZE_VERSION));
+        case CommandAction::Command:
+            return runCommandOnStandardOutput(*commandLine.command, commandLine.commandArguments);
         case CommandAction::UsageError:
             writeTo(stderr, usageErrorText(commandLine));
             return kExitUsage;

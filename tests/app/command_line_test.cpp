@@ -26,13 +26,16 @@ TEST(CommandLine, Actions) {
         {"the first of help and version wins", {"--version", "--help"}, CommandAction::Version, ""},
         {"unknown option", {"--colour"}, CommandAction::UsageError, "--colour"},
         {"short help is not known", {"-h"}, CommandAction::UsageError, "-h"},
-        {"an abbreviation is not known", {"--hel"}, CommandAction::UsageError, "--hel"},
+        {"an unambiguous abbreviation", {"--hel"}, CommandAction::Help, ""},
         {"an operand", {"design.txt"}, CommandAction::UsageError, "design.txt"},
         {"an operand after help", {"--help", "x"}, CommandAction::UsageError, "x"},
         {"an option before help", {"-x", "--help"}, CommandAction::UsageError, "-x"},
-        {"double dash", {"--"}, CommandAction::UsageError, "--"},
+        {"double dash ends the options", {"--"}, CommandAction::Run, ""},
+        {"an operand after double dash", {"--", "--help"}, CommandAction::UsageError, "--help"},
         {"empty argument", {""}, CommandAction::UsageError, ""},
-        {"option with a value", {"--help=yes"}, CommandAction::UsageError, "--help=yes"},
+        {"option with a value", {"--help=yes"}, CommandAction::UsageError, "--help"},
+        {"a command after an option is an operand", {"--colors=pc", "table"}, CommandAction::UsageError, "table"},
+        {"a misspelt command", {"tabel"}, CommandAction::UsageError, "tabel"},
         {"colours with help", {"--colors=terminal", "--help"}, CommandAction::Help, ""},
         {"colours without a value", {"--colors"}, CommandAction::UsageError, "--colors"},
         {"colours with an empty value", {"--colors="}, CommandAction::UsageError, "--colors"},
@@ -68,12 +71,23 @@ TEST(CommandLine, Palette) {
     }
 }
 
+TEST(CommandLine, CommandsTakeTheRestOfTheLine) {
+    const CommandLine line = parse({"table", "--help", "--colors=pc", "x"});
+    EXPECT_EQ(line.action, CommandAction::Command);
+    ASSERT_NE(line.command, nullptr);
+    EXPECT_EQ(line.command->name, "table");
+    EXPECT_EQ(line.commandArguments, (std::vector<std::string>{"--help", "--colors=pc", "x"}));
+}
+
 TEST(CommandLine, Texts) {
     EXPECT_EQ(versionText("1.0.0"), "reattanze 1.0.0\n");
 
     const std::string usage = usageText();
     EXPECT_EQ(usage.rfind("Usage: reattanze [--colors=pc|terminal] [--help] [--version]\n", 0), 0u);
     EXPECT_EQ(usage.back(), '\n');
+    for (const NamedCommand& command : kCommands) {
+        EXPECT_NE(usage.find("\n  " + std::string(command.name) + " "), std::string::npos) << command.name;
+    }
 
     EXPECT_EQ(usageErrorText(parse({"--colour"})),
               "reattanze: unrecognized option '--colour'\nTry 'reattanze --help' for more information.\n");
@@ -84,6 +98,10 @@ TEST(CommandLine, Texts) {
               "Try 'reattanze --help' for more information.\n");
     EXPECT_EQ(usageErrorText(parse({"--colors"})),
               "reattanze: option '--colors' requires an argument (pc or terminal)\n"
+              "Try 'reattanze --help' for more information.\n");
+
+    EXPECT_EQ(usageErrorText(parse({"--version=2"})),
+              "reattanze: option '--version' doesn't allow an argument\n"
               "Try 'reattanze --help' for more information.\n");
 
     const std::string notTerminal = notTerminalText();

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <streambuf>
-#include <vector>
 
 #include "console/exit_status.h"
 
@@ -15,7 +15,7 @@ namespace {
 // that failed; after it every write fails, so the command stops early.
 class StandardOutputBuffer : public std::streambuf {
 public:
-    StandardOutputBuffer() : buffer_(64 * 1024) { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+    StandardOutputBuffer() { setp(buffer_.get(), buffer_.get() + kSize); }
 
     int error() const { return error_; }
 
@@ -37,7 +37,7 @@ private:
         const std::size_t size = static_cast<std::size_t>(pptr() - pbase());
         errno = 0;
         if (size > 0 && std::fwrite(pbase(), 1, size, stdout) != size) return fail() == 0;
-        setp(buffer_.data(), buffer_.data() + buffer_.size());
+        setp(buffer_.get(), buffer_.get() + kSize);
         return true;
     }
 
@@ -46,7 +46,8 @@ private:
         return -1;
     }
 
-    std::vector<char> buffer_;
+    static constexpr std::size_t kSize = 64 * 1024;
+    std::unique_ptr<char[]> buffer_{new char[kSize]};  // not cleared: a short table touches few of its pages
     int error_ = 0;
 };
 

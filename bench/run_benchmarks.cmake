@@ -25,6 +25,13 @@ if(NOT rc EQUAL 0)
   list(APPEND failed micro_bench)
 endif()
 
+execute_process(COMMAND ${TABLE} --benchmark_min_time=0.5 ${PROGRAM} RESULT_VARIABLE rc)
+if(rc EQUAL 1)
+  list(APPEND missed table_bench)
+elseif(NOT rc EQUAL 0)
+  list(APPEND failed table_bench)
+endif()
+
 if(missed)
   message(STATUS "goals MISSED in: ${missed}")
 endif()

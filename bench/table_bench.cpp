@@ -1,0 +1,214 @@
+// reattanze table: what a table costs as a whole process beside the cheapest
+// run of the program, and what one row of a big CSV sweep costs beside one
+// computeRatingRow, measured in the same run.
+//
+// Usage: table_bench [benchmark flags] PROGRAM
+// Exit status: 0 when every goal is met, 1 when one is missed, 2 when
+// something could not be measured.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "commands/table_command.h"
+#include "design/rating.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr double kProcessGoalRatio = 1.2;  // a 42-row table against --version
+constexpr double kRowGoalRatio = 20.0;     // one sweep row against one computeRatingRow
+constexpr int kWarmUpRuns = 20;
+constexpr int kTimedRuns = 400;            // of each program, alternating
+
+// 4 classes x 3 losses x 7 stacking x 9 induction x 9 correction x 42 bobbins.
+const std::vector<std::string> kSweep = {
+    "--class", "A,E,B,F", "--loss", "2.3,1.7,1.3",
+    "--stacking", "0.90,0.91,0.92,0.93,0.94,0.95,0.96",
+    "--induction", "0.90,0.95,1.00,1.05,1.10,1.15,1.20,1.25,1.30",
+    "--correction", "0.90,0.95,1.00,1.05,1.10,1.15,1.20,1.25,1.30",
+    "--format", "csv"};
+constexpr std::int64_t kSweepRows = 4 * 3 * 7 * 9 * 9 * 42;
+
+std::int64_t nowNs() {
+    struct timespec t {};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// A stream buffer that keeps nothing and counts what it is given.
+class CountingBuffer : public std::streambuf {
+public:
+    std::int64_t bytes = 0;
+
+protected:
+    std::streamsize xsputn(const char*, std::streamsize count) override {
+        bytes += count;
+        return count;
+    }
+    int_type overflow(int_type c) override {
+        ++bytes;
+        return traits_type::not_eof(c);
+    }
+};
+
+// The wall time of one run of the program, its output to /dev/null; -1 when it failed.
+std::int64_t timedRun(const std::string& program, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& word : arguments) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const std::int64_t start = nowNs();
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return -1;
+    const std::int64_t end = nowNs();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? end - start : -1;
+}
+
+double medianMs(std::vector<std::int64_t> times) {
+    std::sort(times.begin(), times.end());
+    return static_cast<double>(times[times.size() / 2]) / 1e6;
+}
+
+// Side by side, as hyperfine does, but alternating run by run so that both
+// see the same state of the machine.
+int measureProcesses(const std::string& program) {
+    const std::vector<std::vector<std::string>> runs = {
+        {"--version"}, {"table"}, {"table", "--column", "25"}};
+    std::vector<std::vector<std::int64_t>> times(runs.size());
+    for (int i = 0; i < kWarmUpRuns + kTimedRuns; ++i) {
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            const std::int64_t t = timedRun(program, runs[r]);
+            if (t < 0) {
+                std::printf("table_bench: %s could not be run\n", program.c_str());
+                return 2;
+            }
+            if (i >= kWarmUpRuns) times[r].push_back(t);
+        }
+    }
+    const double versionMs = medianMs(times[0]);
+    const double tableMs = medianMs(times[1]);
+    const double columnMs = medianMs(times[2]);
+    const double ratio = tableMs / versionMs;
+    std::printf("process, medians of %d runs each, taken in turn: '--version' %.3f ms, 'table' (42 rows) %.3f ms, "
+                "'table --column 25' (6 rows) %.3f ms\n",
+                kTimedRuns, versionMs, tableMs, columnMs);
+    std::printf("  'table' / '--version' %.3f, goal at most %.1f: %s; 'table --column 25' / '--version' %.3f\n",
+                ratio, kProcessGoalRatio, ratio <= kProcessGoalRatio ? "met" : "MISSED", columnMs / versionMs);
+
+    std::vector<std::int64_t> sweepTimes;
+    std::vector<std::string> sweep = kSweep;
+    sweep.insert(sweep.begin(), "table");
+    for (int i = 0; i < 5; ++i) {
+        const std::int64_t t = timedRun(program, sweep);
+        if (t < 0) return 2;
+        sweepTimes.push_back(t);
+    }
+    const double sweepMs = medianMs(sweepTimes);
+    std::printf("process: the CSV sweep of %lld rows to /dev/null in %.1f ms, %.0f rows/s (median of 5)\n",
+                static_cast<long long>(kSweepRows), sweepMs, static_cast<double>(kSweepRows) / (sweepMs / 1e3));
+    return ratio <= kProcessGoalRatio ? 0 : 1;
+}
+
+DesignInputs defaults() {
+    DesignInputs inputs;
+    inputs.classChoice = 3;
+    inputs.insulationClass = insulationClassFor(3);
+    inputs.lossChoice = 2;
+    inputs.ws = lossFigureFor(2);
+    inputs.Ks = 0.93f;
+    inputs.B = 1.1f;
+    inputs.densityCorrection = 1.0f;
+    return inputs;
+}
+
+void BM_computeRatingRow(benchmark::State& state) {
+    DesignTables tables;
+    loadDesignTables(tables);
+    const DesignInputs inputs = defaults();
+    int column = 1;
+    int bobbin = 1;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(computeRatingRow(inputs, tables, column, bobbin));
+        if (++bobbin > kBobbinCount) {
+            bobbin = 1;
+            column = column % kColumnCount + 1;
+        }
+    }
+}
+BENCHMARK(BM_computeRatingRow);
+
+void BM_tableSweepCsv(benchmark::State& state) {
+    CountingBuffer buffer;
+    std::ostream out(&buffer);
+    std::ostream err(&buffer);
+    for (auto _ : state) {
+        if (runTableCommand(kSweep, out, err) != 0) state.SkipWithError("the sweep was refused");
+    }
+    state.counters["rows/s"] =
+        benchmark::Counter(static_cast<double>(kSweepRows), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["bytes"] = static_cast<double>(buffer.bytes / std::max<std::int64_t>(1, state.iterations()));
+}
+BENCHMARK(BM_tableSweepCsv)->Unit(benchmark::kMillisecond);
+
+// Keeps the real time per iteration of every benchmark, in nanoseconds.
+class KeepingReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> nsPerIteration;
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const double toNs = 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            nsPerIteration[run.benchmark_name()] = run.GetAdjustedRealTime() * toNs;
+        }
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (argc != 2) {
+        std::printf("usage: table_bench [benchmark flags] PROGRAM\n");
+        return 2;
+    }
+    KeepingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const auto row = reporter.nsPerIteration.find("BM_computeRatingRow");
+    const auto sweep = reporter.nsPerIteration.find("BM_tableSweepCsv");
+    if (row == reporter.nsPerIteration.end() || sweep == reporter.nsPerIteration.end()) return 2;
+    const double perRowNs = sweep->second / static_cast<double>(kSweepRows);
+    const double rowRatio = perRowNs / row->second;
+    std::printf("sweep: %lld CSV rows in %.1f ms, %.0f rows/s; %.1f ns a row, computeRatingRow %.1f ns\n",
+                static_cast<long long>(kSweepRows), sweep->second / 1e6, 1e9 / perRowNs, perRowNs, row->second);
+    std::printf("  a row costs %.1f computeRatingRow, goal at most %.0f: %s\n", rowRatio, kRowGoalRatio,
+                rowRatio <= kRowGoalRatio ? "met" : "MISSED");
+
+    const int processes = measureProcesses(argv[1]);
+    if (processes == 2) return 2;
+    return processes == 0 && rowRatio <= kRowGoalRatio ? 0 : 1;
+}

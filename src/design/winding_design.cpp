@@ -147,9 +147,13 @@ double meanTurnLength(double W, double S)
     return 2 * (W + S) + std::numbers::pi * W / 2;
 }
 
-double copperResistivity(const InsulationClass& insulation)
+double windingTemperature(const InsulationClass& insulation)
 {
-    const double temperature = kAmbient + insulation.temperatureRise;
+    return kAmbient + static_cast<double>(insulation.temperatureRise);
+}
+
+double copperResistivity(double temperature)
+{
     return kCopperResistivity20 * (1 + kCopperTemperatureCoefficient * (temperature - 20));
 }
 
@@ -185,7 +189,8 @@ BobbinDesign designOnBobbin(const ChokeInputs& inputs, const DesignTables& table
     d.fluxDensity = fluxDensityAtRating(rating.B, V, Vt, d.turns);
 
     d.meanTurn = meanTurnLength(d.W, d.S);
-    d.resistivity = copperResistivity(rating.insulationClass);
+    d.windingTemperature = windingTemperature(rating.insulationClass);
+    d.resistivity = copperResistivity(d.windingTemperature);
     d.resistance = d.resistivity * d.turns * (d.meanTurn / 1000) / d.copperSection;
     d.copperLoss = d.resistance * I * I;
     d.currentDensity = I / d.copperSection;

@@ -60,6 +60,7 @@ struct BobbinDesign {
     double spacer = 0;          // the E-I spacer, half the total gap, mm
     double fluxDensity = 0;     // B' at the rating, T
     double meanTurn = 0;        // MLT, mm
+    double windingTemperature = 0;  // °C, the ambient plus the class's rise
     double resistivity = 0;     // Ω·mm²/m at the winding temperature
     double resistance = 0;      // Ω
     double copperLoss = 0;      // W
@@ -119,9 +120,11 @@ double fluxDensityAtRating(double B, double voltage, double voltsPerTurn, double
 // MLT = 2(W + S) + π·W/2, mm.
 double meanTurnLength(double W, double S);
 
-// The resistivity of copper at 40 °C ambient plus the class's temperature
-// rise, Ω·mm²/m.
-double copperResistivity(const InsulationClass& insulation);
+// The temperature the winding runs at: 40 °C ambient plus the class's rise.
+double windingTemperature(const InsulationClass& insulation);
+
+// The resistivity of copper at a temperature in °C, Ω·mm²/m.
+double copperResistivity(double temperature);
 
 // The design of the choke on one bobbin, every step above in turn.
 BobbinDesign designOnBobbin(const ChokeInputs& inputs, const DesignTables& tables, BobbinRef bobbin);

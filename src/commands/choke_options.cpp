@@ -1,0 +1,199 @@
+#include "commands/choke_options.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+struct Unit {
+    std::string_view symbol;
+    int powerOfTen;
+};
+
+constexpr std::array<Unit, 5> kInductanceUnits = {{
+    {"H", 0},
+    {"mH", -3},
+    {"uH", -6},
+    {"\xC2\xB5H", -6},  // MICRO SIGN
+    {"\xCE\xBCH", -6},  // GREEK SMALL LETTER MU, which keyboards give as often
+}};
+constexpr std::array<Unit, 1> kCurrentUnits = {{{"A", 0}}};
+constexpr std::array<Unit, 1> kVoltageUnits = {{{"V", 0}}};
+
+struct QuantityRule {
+    std::string_view option;
+    std::span<const Unit> units;
+    std::string_view expected;  // for the messages
+};
+
+QuantityRule quantityRule(ChokeQuantity quantity)
+{
+    switch (quantity) {
+    case ChokeQuantity::Inductance:
+        return {"--inductance", kInductanceUnits, "henries, as 0.01, 10mH, 220uH or 220\xC2\xB5H"};
+    case ChokeQuantity::Current:
+        return {"--current", kCurrentUnits, "amperes rms, as 5 or 5A"};
+    case ChokeQuantity::Voltage:
+        break;
+    }
+    return {"--voltage", kVoltageUnits, "volts rms, as 15 or 15V"};
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A decimal as written: its digits without the point, how many of them
+// stand before the point, and the power of ten of its exponent.
+struct DecimalText {
+    bool negative = false;
+    std::string digits;
+    int integerDigits = 0;
+    long exponent = 0;
+    std::size_t length = 0;  // characters read
+};
+
+// Reads [+-]digits[.digits][(e|E)[+-]digits] from the start of text, with
+// at least one digit before the exponent; nothing when there is none.
+std::optional<DecimalText> readDecimal(std::string_view text)
+{
+    DecimalText decimal;
+    std::size_t at = 0;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) decimal.negative = text[at++] == '-';
+    bool point = false;
+    for (; at < text.size(); ++at) {
+        if (isDigit(text[at])) {
+            decimal.digits += text[at];
+            if (!point) ++decimal.integerDigits;
+        } else if (text[at] == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (decimal.digits.empty()) return std::nullopt;
+    if (at + 1 < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        std::size_t next = at + 1;
+        const bool negativeExponent = text[next] == '-';
+        if (text[next] == '+' || text[next] == '-') ++next;
+        if (next < text.size() && isDigit(text[next])) {
+            long exponent = 0;
+            for (; next < text.size() && isDigit(text[next]); ++next) {
+                // Far beyond any double already; the cap keeps the sum from overflowing.
+                if (exponent < 100000) exponent = exponent * 10 + (text[next] - '0');
+            }
+            decimal.exponent = negativeExponent ? -exponent : exponent;
+            at = next;
+        }
+    }
+    decimal.length = at;
+    return decimal;
+}
+
+// The decimal times 10^powerOfTen, rounded once to the nearest double.
+// Nothing when it lies beyond the doubles; `tooLarge` says on which side.
+std::optional<double> decimalValue(const DecimalText& decimal, int powerOfTen, bool& tooLarge)
+{
+    const std::size_t firstSignificant = decimal.digits.find_first_not_of('0');
+    if (firstSignificant == std::string::npos) return 0.0;
+    // 0.ddd x 10^magnitude, with ddd the digits from the first that is not zero.
+    const long magnitude =
+        decimal.integerDigits - static_cast<long>(firstSignificant) + decimal.exponent + powerOfTen;
+    const std::string text = "0." + decimal.digits.substr(firstSignificant) + "e" + std::to_string(magnitude);
+    double value = 0;
+    const std::from_chars_result read = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (read.ec != std::errc{} || !std::isfinite(value)) {
+        tooLarge = magnitude > 0;
+        return std::nullopt;
+    }
+    return value;
+}
+
+// The whole number or plain decimal a bobbin dimension is written as.
+std::optional<float> readDimension(std::string_view text)
+{
+    if (text.empty() || !(isDigit(text.front()) || text.front() == '.')) return std::nullopt;
+    const std::optional<DecimalText> decimal = readDecimal(text);
+    if (!decimal || decimal->length != text.size() || decimal->exponent != 0) return std::nullopt;
+    bool tooLarge = false;
+    const std::optional<double> value = decimalValue(*decimal, 0, tooLarge);
+    if (!value) return std::nullopt;
+    return static_cast<float>(*value);
+}
+
+std::string_view trimBlanks(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+std::string wholeNumber(float value)
+{
+    return std::to_string(static_cast<int>(value));
+}
+
+}  // namespace
+
+std::string_view quantityOptionName(ChokeQuantity quantity)
+{
+    return quantityRule(quantity).option;
+}
+
+std::string readQuantityOption(ChokeQuantity quantity, std::string_view value, double& result)
+{
+    const QuantityRule rule = quantityRule(quantity);
+    const std::string given = std::string(rule.option) + " " + std::string(value);
+    if (value.empty()) return std::string(rule.option) + ": no value, expected " + std::string(rule.expected);
+    const std::optional<DecimalText> decimal = readDecimal(value);
+    if (!decimal) return given + ": not a number, expected " + std::string(rule.expected);
+
+    std::string_view symbol = value.substr(decimal->length);
+    while (!symbol.empty() && symbol.front() == ' ') symbol.remove_prefix(1);
+    int powerOfTen = 0;
+    if (!symbol.empty()) {
+        const Unit* unit = nullptr;
+        for (const Unit& candidate : rule.units) {
+            if (candidate.symbol == symbol) unit = &candidate;
+        }
+        if (!unit) return given + ": unknown unit, expected " + std::string(rule.expected);
+        powerOfTen = unit->powerOfTen;
+    }
+
+    bool tooLarge = false;
+    const std::optional<double> magnitude = decimalValue(*decimal, powerOfTen, tooLarge);
+    if (!magnitude) return given + (tooLarge ? ": too large a number" : ": too small a number to tell from zero");
+    if (decimal->negative || *magnitude == 0) return given + ": not above zero";
+    result = *magnitude;
+    return {};
+}
+
+std::string readBobbinOption(std::string_view value, const DesignTables& tables, BobbinRef& bobbin)
+{
+    const std::string given = "--bobbin " + std::string(value);
+    if (value.empty()) return "--bobbin: no value, expected width x stack in mm, as 32x40";
+    const std::size_t cross = value.find_first_of("xX");
+    if (cross == std::string_view::npos) return given + ": not width x stack in mm, as 32x40";
+    const std::optional<float> width = readDimension(trimBlanks(value.substr(0, cross)));
+    const std::optional<float> stack = readDimension(trimBlanks(value.substr(cross + 1)));
+    if (!width || !stack) return given + ": not width x stack in mm, as 32x40";
+
+    std::string widths;
+    for (int column = 1; column <= kColumnCount; ++column) {
+        widths += (column > 1 ? ", " : "") + wholeNumber(tables.columnWidth[column]);
+        if (tables.columnWidth[column] != *width) continue;
+        std::string stacks;
+        for (int index = 1; index <= kBobbinCount; ++index) {
+            stacks += (index > 1 ? ", " : "") + wholeNumber(tables.stackHeight[column][index]);
+            if (tables.stackHeight[column][index] == *stack) {
+                bobbin = BobbinRef{column, index};
+                return {};
+            }
+        }
+        return given + ": not a standard bobbin, the stacks of column " + wholeNumber(*width) + " are " + stacks;
+    }
+    return given + ": not a standard bobbin, the columns are " + widths;
+}

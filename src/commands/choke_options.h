@@ -1,0 +1,27 @@
+#pragma once
+// The options of reattanze choke beyond the design options: the three
+// quantities of the choke with their units, and the bobbin to design on.
+
+#include <string>
+#include <string_view>
+
+#include "design/design_tables.h"
+#include "design/winding_design.h"
+
+enum class ChokeQuantity { Inductance, Current, Voltage };
+
+// "--inductance" and so on.
+std::string_view quantityOptionName(ChokeQuantity quantity);
+
+// Reads a quantity: a decimal number, optionally with an exponent, then
+// optionally blanks and a unit (H, mH, uH or µH for the inductance; A for
+// the current; V for the voltage), as 0.01, 10mH, 10 mH, 220µH, 5A.
+// Gives the value in henries, amperes or volts, the decimal read exactly and
+// rounded once. Returns why it was refused ("--current -5: not above zero"),
+// or an empty text when the value is finite and above zero.
+std::string readQuantityOption(ChokeQuantity quantity, std::string_view value, double& result);
+
+// Reads a bobbin as width x stack height in mm, 32x40, 32X40 or 32 x 40,
+// which must be one of the 42 standard bobbins. Returns why it was refused,
+// or an empty text.
+std::string readBobbinOption(std::string_view value, const DesignTables& tables, BobbinRef& bobbin);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/choke_command.h"
 #include "commands/table_command.h"
 
 struct NamedCommand {
@@ -15,6 +16,7 @@ struct NamedCommand {
     int (*run)(std::span<const std::string> arguments, std::ostream& out, std::ostream& err);
 };
 
-inline constexpr std::array<NamedCommand, 1> kCommands = {{
+inline constexpr std::array<NamedCommand, 2> kCommands = {{
     {"table", "write the design tables as text, CSV or JSON", runTableCommand},
+    {"choke", "design a choke from its inductance and current: a winding sheet", runChokeCommand},
 }};

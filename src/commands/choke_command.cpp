@@ -1,0 +1,220 @@
+#include "commands/choke_command.h"
+
+#include <array>
+#include <cmath>
+#include <optional>
+
+#include "commands/choke_options.h"
+#include "commands/choke_writers.h"
+#include "commands/command_options.h"
+#include "commands/design_options.h"
+#include "commands/output_format.h"
+#include "console/exit_status.h"
+#include "design/choke_choice.h"
+
+namespace {
+
+constexpr std::string_view kCommand = "choke";
+
+constexpr std::array<OutputFormat, 2> kFormats = {OutputFormat::Text, OutputFormat::Json};
+
+constexpr std::array<ChokeQuantity, 3> kQuantities = {ChokeQuantity::Inductance, ChokeQuantity::Current,
+                                                      ChokeQuantity::Voltage};
+
+// The quantities, the design options but the column (the choice of bobbin
+// is the command's own), --bobbin and --format.
+constexpr std::size_t kChokeOptionCount = 3 + (kDesignOptions.size() - 1) + 2;
+constexpr std::array<CommandOption, kChokeOptionCount> chokeOptions()
+{
+    std::array<CommandOption, kChokeOptionCount> options{};
+    std::size_t next = 0;
+    options[next++] = {"inductance", true, "henries, as 0.01, 10mH or 220uH"};
+    options[next++] = {"current", true, "amperes rms, as 5 or 5A"};
+    options[next++] = {"voltage", true, "volts rms, as 15 or 15V"};
+    for (const CommandOption& option : kDesignOptions) {
+        if (option.name != "column") options[next++] = option;
+    }
+    options[next++] = {"bobbin", true, "width x stack in mm, as 32x40"};
+    options[next++] = {"format", true, "one of text, json"};
+    return options;
+}
+constexpr std::array<CommandOption, kChokeOptionCount> kChokeOptions = chokeOptions();
+
+std::optional<ChokeQuantity> quantityNamed(std::string_view name)
+{
+    for (ChokeQuantity quantity : kQuantities) {
+        if (quantityOptionName(quantity).substr(2) == name) return quantity;
+    }
+    return std::nullopt;
+}
+
+int refuse(std::ostream& err, std::string_view refusal)
+{
+    err << refusalLine(kCommand, refusal);
+    return kExitUsage;
+}
+
+// The quantities as given on the command line, and what each was typed as.
+struct GivenQuantities {
+    std::array<std::optional<double>, 3> values;
+    std::array<std::string, 3> typed;  // "--inductance 10mH"
+
+    int count() const
+    {
+        int given = 0;
+        for (const std::optional<double>& value : values) given += value.has_value() ? 1 : 0;
+        return given;
+    }
+};
+
+std::string optionNames(const GivenQuantities& given, bool wanted)
+{
+    std::string names;
+    for (std::size_t i = 0; i < kQuantities.size(); ++i) {
+        if (given.values[i].has_value() != wanted) continue;
+        names += (names.empty() ? "" : " and ") + std::string(quantityOptionName(kQuantities[i]));
+    }
+    return names;
+}
+
+// Exactly two quantities given: the refusal otherwise, or an empty text.
+std::string twoOfThree(const GivenQuantities& given)
+{
+    switch (given.count()) {
+    case 0: return "two of --inductance, --current and --voltage are needed";
+    case 1: return optionNames(given, true) + " alone: one more of " + optionNames(given, false) + " is needed";
+    case 2: return {};
+    default: return "--inductance, --current and --voltage all given: give two, the third follows from them";
+    }
+}
+
+// The third quantity from the other two, and Q: both must be finite and above
+// zero. Returns the refusal, or an empty text.
+std::string completeQuantities(const GivenQuantities& given, double frequency, ChokeInputs& inputs)
+{
+    const std::optional<double>& L = given.values[0];
+    const std::optional<double>& I = given.values[1];
+    const std::optional<double>& V = given.values[2];
+    std::string_view derived;
+    if (!V) {
+        inputs.inductance = *L;
+        inputs.current = *I;
+        inputs.voltage = voltageFor(*L, *I, frequency);
+        derived = "voltage";
+    } else if (!I) {
+        inputs.inductance = *L;
+        inputs.voltage = *V;
+        inputs.current = currentFor(*L, *V, frequency);
+        derived = "current";
+    } else {
+        inputs.current = *I;
+        inputs.voltage = *V;
+        inputs.inductance = inductanceFor(*I, *V, frequency);
+        derived = "inductance";
+    }
+    std::string typed;
+    for (const std::string& text : given.typed) typed += (typed.empty() || text.empty() ? "" : " ") + text;
+    const double third = derived == "voltage" ? inputs.voltage
+                         : derived == "current" ? inputs.current
+                                                : inputs.inductance;
+    if (!std::isfinite(third)) return typed + ": the " + std::string(derived) + " they give is too large a number";
+    if (third == 0) return typed + ": the " + std::string(derived) + " they give is too small to tell from zero";
+    if (!std::isfinite(reactivePower(inputs))) return typed + ": the reactive power they give is too large a number";
+    return {};
+}
+
+}  // namespace
+
+int runChokeCommand(std::span<const std::string> arguments, std::ostream& out, std::ostream& err)
+{
+    const CommandArguments given = readCommandArguments(kChokeOptions, arguments);
+    if (!given.refusal.empty()) return refuse(err, given.refusal);
+    if (given.help) {
+        out << chokeUsageText();
+        return kExitSuccess;
+    }
+
+    DesignTables tables;
+    loadDesignTables(tables);
+    DesignChoices choices = defaultDesignChoices();
+    GivenQuantities quantities;
+    ChokeInputs inputs;
+    OutputFormat format = OutputFormat::Text;
+    for (const GivenOption& option : given.options) {
+        std::string refusal;
+        if (const std::optional<DesignOption> design = designOptionNamed(option.name)) {
+            refusal = readDesignOption(*design, option.value, ValueCount::One, choices);
+        } else if (const std::optional<ChokeQuantity> quantity = quantityNamed(option.name)) {
+            const std::size_t index = static_cast<std::size_t>(*quantity);
+            double value = 0;
+            refusal = readQuantityOption(*quantity, option.value, value);
+            quantities.values[index] = value;
+            quantities.typed[index] = "--" + std::string(option.name) + " " + option.value;
+        } else if (option.name == "bobbin") {
+            refusal = readBobbinOption(option.value, tables, inputs.bobbin);
+            inputs.bobbinImposed = true;
+        } else {
+            refusal = readFormatOption(option.value, kFormats, format);
+        }
+        if (!refusal.empty()) return refuse(err, refusal);
+    }
+    if (const std::string refusal = twoOfThree(quantities); !refusal.empty()) return refuse(err, refusal);
+    if (const std::string refusal = completeQuantities(quantities, supplyFrequency(tables), inputs);
+        !refusal.empty()) {
+        return refuse(err, refusal);
+    }
+    inputs.rating = designCombinations(choices).front();
+
+    const ChokeChoice choice = chooseBobbin(inputs, tables);
+    if (choice.outcome != ChokeOutcome::Designed) {
+        err << refusalLine(kCommand, chokeFailureText(inputs, choice));
+        return kExitFailure;
+    }
+    out << (format == OutputFormat::Json ? chokeSheetJson(inputs, tables, choice)
+                                         : chokeSheetText(inputs, tables, choice));
+    return kExitSuccess;
+}
+
+std::string chokeUsageText()
+{
+    return "Usage: reattanze choke (two of --inductance L, --current I, --voltage V)\n"
+           "                       [--class A|E|B|F] [--loss 2.3|1.7|1.3] [--stacking KS]\n"
+           "                       [--induction B] [--correction C] [--bobbin WxS]\n"
+           "                       [--format text|json]\n"
+           "Designs a single-phase choke from the design tables: the bobbin, the turns,\n"
+           "the wire, the air gap, the losses and the masses, as a winding sheet.\n"
+           "\n"
+           "  --inductance L     henries, with an optional unit: 0.01, 10mH, 220uH, 220\xC2\xB5H, 1H\n"
+           "  --current I        amperes rms, with an optional A\n"
+           "  --voltage V        volts rms across the choke at that current, optional V\n"
+           "  --class A|E|B|F    insulation class, either case (default B)\n"
+           "  --loss W/KG        loss figure of the laminations: 2.3, 1.7 or 1.3 (default 1.7)\n"
+           "  --stacking KS      stacking factor, 0.90-0.96 (default 0.93)\n"
+           "  --induction B      flux density in tesla, 0.90-1.30 (default 1.1)\n"
+           "  --correction C     current density correction, 0.90-1.30 (default 1.0)\n"
+           "  --bobbin WxS       design on this standard bobbin, as 32x40, instead of choosing\n"
+           "  --format FORMAT    text (default) or json\n"
+           "  --help             show this text and exit\n"
+           "\n"
+           "Exactly two of L, I and V; the third follows from V = 2 pi f L I at 50 Hz.\n"
+           "The method: Q = V I. On each of the 42 standard bobbins, with the power P, the\n"
+           "current density J and the volts per turn Vt of its table row, N = V / Vt\n"
+           "rounded up; the thinnest wire of the R20 series (0.100-5.00 mm) with at least\n"
+           "I / J mm2, or above 2.50 mm the fewest parallel strands of at most 2.50 mm; the\n"
+           "copper fill over the window 0.5W x 1.5W. A bobbin carries the choke when P >= Q,\n"
+           "the fill is at most the Kr of its column and the air gap settles below the\n"
+           "window height; the choice is the one of least iron, W x W x S. The total gap\n"
+           "solves l = lg0 F(l), lg0 = mu0 N^2 Ac / L with the iron's own reluctance\n"
+           "neglected and F(l) = 1 + (l / sqrt Ac) ln(2G / l) the usual fringing factor (G\n"
+           "the window height); the E-I spacer is l/2. The resistance is taken at 40 C\n"
+           "ambient plus the temperature rise of the class (A 60, E 75, B 80, F 100 C).\n"
+           "A given bobbin too small for the choke is designed on with a warning.\n"
+           "\n"
+           "Exit status: 0 for a design, 1 when no bobbin carries the choke (or no air gap\n"
+           "gives L on the given bobbin), 2 for bad input.\n"
+           "\n"
+           "Examples:\n"
+           "  reattanze choke --inductance 10mH --current 5\n"
+           "  reattanze choke --current 2A --voltage 230V --class F --format json\n"
+           "  reattanze choke --inductance 220uH --current 20 --bobbin 32x40\n";
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The design of a choke written for the winding machine (text) and for
+// programs (JSON): the quantities asked, the design settings, the bobbin
+// and every figure of its winding, the warnings, and the next bobbins that
+// also carry the choke.
+
+#include <string>
+
+#include "design/choke_choice.h"
+
+// One warning as a sentence without its "warning: ".
+std::string chokeWarningText(ChokeWarning warning, const ChokeChoice& choice);
+
+// Why there is no design, for the one line on the error stream: no bobbin
+// carries the choke, or no air gap gives L on the bobbin given.
+std::string chokeFailureText(const ChokeInputs& inputs, const ChokeChoice& choice);
+
+// The winding sheet. Figures to four significant digits.
+std::string chokeSheetText(const ChokeInputs& inputs, const DesignTables& tables, const ChokeChoice& choice);
+
+// One JSON object: every figure in the shortest form that reads back as the
+// same double; the held singles of the design settings and the rating in the
+// shortest form that reads back as the same single.
+std::string chokeSheetJson(const ChokeInputs& inputs, const DesignTables& tables, const ChokeChoice& choice);

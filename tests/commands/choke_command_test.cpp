@@ -1,0 +1,277 @@
+#include "commands/choke_command.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "design/choke_choice.h"
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome choke(const std::vector<std::string>& arguments)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = runChokeCommand(arguments, out, err);
+    return {status, out.str(), err.str()};
+}
+
+// 10 mH at 5 A with the default settings, the case the winding design's
+// own test works out by hand.
+constexpr const char* kWorkedSheet =
+    "inductance       10.00 mH\n"
+    "current          5.000 A\n"
+    "voltage          15.71 V at 50 Hz\n"
+    "reactive power   78.54 VA\n"
+    "settings         class B  ws 1.7 W/kg  Ks 0.93  B 1.1 T  correction 1\n"
+    "\n"
+    "bobbin           25 x 25\n"
+    "rated power      113.2 VA\n"
+    "copper fill      0.2333 of Kr 0.32\n"
+    "turns            111\n"
+    "wire             1 x 1.12 mm\n"
+    "current density  5.075 A/mm2\n"
+    "total air gap    1.070 mm\n"
+    "spacer           0.5348 mm\n"
+    "flux density     1.097 T\n"
+    "mean turn        139.3 mm\n"
+    "resistance       0.3768 ohm at 120 C\n"
+    "copper loss      9.421 W\n"
+    "iron loss        1.355 W\n"
+    "total loss       10.78 W\n"
+    "resistive drop   12.00 %\n"
+    "iron mass        0.6626 kg\n"
+    "copper mass      0.1354 kg\n"
+    "\n"
+    "next bobbins     turns   wire                fill   spacer\n"
+    "25 x 30             93   1 x 1.12 mm       0.1955   0.4347 mm\n"
+    "25 x 35             80   1 x 1.12 mm       0.1681   0.3661 mm\n"
+    "28 x 28             89   1 x 1.25 mm       0.1857   0.4143 mm\n";
+
+TEST(ChokeCommand, WorkedCaseSheet)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {"inductance and current", {"--inductance", "10mH", "--current", "5"}},
+        {"the same with = and the defaults spelt out",
+         {"--inductance=0.01", "--current=5A", "--class=b", "--loss=1.7", "--stacking=0.93", "--induction=1.1",
+          "--correction=1.0", "--format=text"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome run = choke(c.arguments);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, kWorkedSheet);
+        EXPECT_EQ(run.err, "");
+    }
+    // From current and voltage the inductance comes back to 10 mH, and the
+    // design with it.
+    const Outcome fromVoltage = choke({"--current", "5", "--voltage", "15.707963267948966"});
+    EXPECT_EQ(fromVoltage.out, kWorkedSheet);
+}
+
+TEST(ChokeCommand, SheetWithStrandsWarningsAndNoAlternative)
+{
+    // 2.5 V at 40 A on 25 x 30: 7.52 mm² in two strands; 200 VA on 25 x 25,
+    // of too little power and room; 10 H at 10 mA: a 0.004 mm gap.
+    const Outcome strands = choke({"--voltage", "2.5", "--current", "40", "--bobbin", "25x30"});
+    EXPECT_NE(strands.out.find("\nbobbin (given)   25 x 30\n"), std::string::npos);
+    EXPECT_NE(strands.out.find("\nwire             2 x 2.24 mm\n"), std::string::npos);
+
+    const Outcome imposed = choke({"--voltage", "20", "--current", "10", "--bobbin", "25x25"});
+    EXPECT_EQ(imposed.status, 0);
+    EXPECT_NE(imposed.out.find("\nwarning: bobbin 25 x 25 rates 113.2 VA, less than the 200.0 VA of the choke\n"
+                               "warning: copper fill 0.6048 above the Kr 0.32 of column 25: the winding may not go "
+                               "into the window\n"),
+              std::string::npos);
+
+    const Outcome gap = choke({"--inductance", "10H", "--current", "0.01"});
+    EXPECT_NE(gap.out.find("\nwarning: total gap 0.003605 mm below 0.1 mm, of the order of the laminations' own "
+                           "joints: expect less inductance than asked\n"),
+              std::string::npos);
+
+    // 2200 VA at the default settings: only 50 x 100, rated 2582 VA, has the room.
+    const Outcome largest = choke({"--voltage", "220", "--current", "10"});
+    EXPECT_EQ(largest.status, 0);
+    EXPECT_NE(largest.out.find("\nbobbin           50 x 100\n"), std::string::npos);
+    EXPECT_TRUE(largest.out.ends_with("\n\nno other bobbin carries it\n"));
+}
+
+TEST(ChokeCommand, JsonHoldsEveryFigureExactly)
+{
+    const Outcome run = choke({"--inductance", "10mH", "--current", "5", "--format", "json"});
+    ASSERT_EQ(run.status, 0);
+    ASSERT_TRUE(nlohmann::json::accept(run.out));
+    const nlohmann::json sheet = nlohmann::json::parse(run.out);
+
+    DesignTables tables;
+    loadDesignTables(tables);
+    ChokeInputs inputs;
+    inputs.inductance = 0.01;
+    inputs.current = 5;
+    inputs.voltage = voltageFor(0.01, 5, 50);
+    inputs.rating.classChoice = 3;
+    inputs.rating.insulationClass = insulationClassFor(3);
+    inputs.rating.lossChoice = 2;
+    inputs.rating.ws = 1.7f;
+    inputs.rating.Ks = 0.93f;
+    inputs.rating.B = 1.1f;
+    inputs.rating.densityCorrection = 1.0f;
+    const ChokeChoice choice = chooseBobbin(inputs, tables);
+    const BobbinDesign& d = choice.chosen;
+
+    // Read back as doubles, the figures are the design's own.
+    const std::pair<const char*, double> figures[] = {
+        {"inductance_h", inputs.inductance}, {"current_a", inputs.current},
+        {"voltage_v", inputs.voltage},       {"reactive_power_va", choice.reactivePower},
+        {"fill", d.fill},                    {"turns", d.turns},
+        {"strands", d.wire.strands},         {"wire_diameter_mm", d.wire.diameter},
+        {"gap_total_mm", d.gap.length},      {"spacer_mm", d.spacer},
+        {"flux_density_t", d.fluxDensity},   {"mean_turn_mm", d.meanTurn},
+        {"resistance_ohm", d.resistance},    {"copper_loss_w", d.copperLoss},
+        {"iron_loss_w", d.ironLoss},         {"drop_pct", d.drop},
+        {"iron_mass_kg", d.ironMass},        {"copper_mass_kg", d.copperMass},
+        {"current_density_a_mm2", d.currentDensity},
+    };
+    for (const auto& [key, value] : figures) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(sheet.contains(key));
+        EXPECT_EQ(sheet[key].get<double>(), value);
+    }
+    EXPECT_EQ(sheet["voltage_v"].dump(), "15.707963267948966");
+    EXPECT_EQ(sheet["turns"].dump(), "111");
+    EXPECT_EQ(sheet["bobbin"]["column_mm"], 25);
+    EXPECT_EQ(sheet["bobbin"]["stack_mm"], 25);
+    EXPECT_EQ(static_cast<float>(sheet["bobbin"]["power_va"].get<double>()), d.rating.power);
+    EXPECT_EQ(sheet["class"], "B");
+    EXPECT_TRUE(sheet["warnings"].empty());
+    ASSERT_EQ(sheet["alternatives"].size(), 3u);
+    EXPECT_EQ(sheet["alternatives"][2]["bobbin"]["column_mm"], 28);
+    EXPECT_EQ(sheet["alternatives"][0]["turns"], 93);
+}
+
+// Inputs far out at the edges of the doubles still give valid JSON with
+// finite numbers, or a refusal.
+TEST(ChokeCommand, FarOutInputsStayValidJson)
+{
+    const std::vector<std::string> cases[] = {
+        {"--inductance", "1e300", "--current", "1e-152", "--bobbin", "25x25"},
+        {"--inductance", "1e-6", "--current", "1e-3"},
+        {"--voltage", "1e-300", "--current", "1e-5"},
+        {"--inductance", "1H", "--voltage", "4000", "--bobbin", "50x100"},
+    };
+    for (std::vector<std::string> arguments : cases) {
+        SCOPED_TRACE(arguments[1] + " " + arguments[3]);
+        arguments.insert(arguments.end(), {"--format", "json"});
+        const Outcome run = choke(arguments);
+        if (run.status != 0) {
+            EXPECT_EQ(run.out, "");
+            continue;
+        }
+        ASSERT_TRUE(nlohmann::json::accept(run.out)) << run.out;
+        const nlohmann::json sheet = nlohmann::json::parse(run.out);
+        for (const auto& [key, value] : sheet.items()) {
+            if (value.is_number()) {
+                EXPECT_TRUE(std::isfinite(value.get<double>())) << key;
+            }
+        }
+    }
+}
+
+TEST(ChokeCommand, NoDesignIsAFailureOfOneLine)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"more power than any bobbin", {"--voltage", "300", "--current", "10"},
+         "no bobbin carries the choke's 3000 VA: the largest power at these settings is 2582 VA"},
+        {"power enough but no gap",
+         {"--voltage", "0.01", "--current", "1000"},
+         "no bobbin carries the choke's 10.00 VA: on every bobbin of the power the winding overfills the window or "
+         "no air gap gives 0.03183 uH (the largest power at these settings is 2582 VA)"},
+        {"no gap on the bobbin given", {"--inductance", "1mH", "--current", "100", "--bobbin", "25x25"},
+         "--bobbin 25x25: no air gap gives 1.000 mH with 222 turns, the gap reaches the window height of 37.50 mm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome run = choke(c.arguments);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "reattanze choke: " + std::string(c.message) + "\n");
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST(ChokeCommand, BadInvocationsWriteOneLineAndNothingElse)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"nothing", {}, "two of --inductance, --current and --voltage are needed"},
+        {"one quantity", {"--current", "5"}, "--current alone: one more of --inductance and --voltage is needed"},
+        {"three quantities", {"--inductance", "10mH", "--current", "5", "--voltage", "15"},
+         "--inductance, --current and --voltage all given: give two, the third follows from them"},
+        {"a quantity twice", {"--current", "5", "--current", "6"}, "--current 6: given more than once"},
+        {"no unit of that name", {"--inductance", "10mA", "--current", "5"},
+         "--inductance 10mA: unknown unit, expected henries, as 0.01, 10mH, 220uH or 220\xC2\xB5H"},
+        {"negative", {"--inductance", "10mH", "--current", "-5"}, "--current -5: not above zero"},
+        {"zero", {"--inductance", "0", "--current", "5"}, "--inductance 0: not above zero"},
+        {"not finite", {"--inductance", "10mH", "--voltage", "1e999"}, "--voltage 1e999: too large a number"},
+        {"the third beyond the doubles", {"--inductance", "1e300", "--current", "1e300"},
+         "--inductance 1e300 --current 1e300: the voltage they give is too large a number"},
+        {"the third below the doubles", {"--current", "1e200", "--voltage", "1e-200"},
+         "--current 1e200 --voltage 1e-200: the inductance they give is too small to tell from zero"},
+        {"Q beyond the doubles", {"--current", "1e200", "--voltage", "1e200"},
+         "--current 1e200 --voltage 1e200: the reactive power they give is too large a number"},
+        {"a list where one value is wanted", {"--inductance", "10mH", "--current", "5", "--class", "A,F"},
+         "--class A,F: one value only, expected one of A, E, B, F"},
+        {"a setting out of range", {"--inductance", "10mH", "--current", "5", "--stacking", "0.97"},
+         "--stacking 0.97: outside 0.90-0.96"},
+        {"not one of the 42", {"--inductance", "10mH", "--current", "5", "--bobbin", "32x41"},
+         "--bobbin 32x41: not a standard bobbin, the stacks of column 32 are 32, 35, 40, 45, 50, 60"},
+        {"the column is the choice's own", {"--inductance", "10mH", "--current", "5", "--column", "25"},
+         "--column: unknown option; the options are --inductance, --current, --voltage, --class, --loss, "
+         "--stacking, --induction, --correction, --bobbin, --format, --help"},
+        {"csv is the tables' own", {"--inductance", "10mH", "--current", "5", "--format", "csv"},
+         "--format csv: not one of text, json"},
+        {"the first problem in the order given", {"--bobbin", "30x30", "--current", "x"},
+         "--bobbin 30x30: not a standard bobbin, the columns are 25, 28, 32, 36, 40, 45, 50"},
+        {"a unit apart from its number", {"--inductance", "10", "mH", "--current", "5"}, "mH: unexpected argument"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome run = choke(c.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "reattanze choke: " + std::string(c.message) + "\n");
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST(ChokeCommand, Help)
+{
+    const Outcome run = choke({"--current", "5", "--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, chokeUsageText());
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(run.out.starts_with("Usage: reattanze choke "));
+}
+
+}  // namespace

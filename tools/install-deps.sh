@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes sure what one make target needs is on the machine:
-#   tools/install-deps.sh run|test|bench|fuzz|deb|web ...
+#   tools/install-deps.sh [--list] run|test|bench|fuzz|deb|web ...
 # Every target needs the `run` set (building and running the program) and
 # names only its own additions.
 #
@@ -65,11 +65,11 @@ present() {
   case $check in
     cmd:*) command -v "${check#cmd:}" >/dev/null 2>&1 ;;
     pc:*) pkg-config --exists "${check#pc:}" 2>/dev/null ;;
-    header:*) echo "#include <${check#header:}>" | "${CXX:-c++}" -E -x c++ - >/dev/null 2>&1 ;;
+    header:*) "${CXX:-c++}" -E -x c++ - <<<"#include <${check#header:}>" >/dev/null 2>&1 ;;
     file:*) compgen -G "${check#file:}" >/dev/null ;;
     clang-rt:*)
-      echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |
-        clang++ -fsanitize="${check#clang-rt:}" -x c++ - -o /dev/null >/dev/null 2>&1
+      clang++ -fsanitize="${check#clang-rt:}" -x c++ - -o /dev/null >/dev/null 2>&1 \
+        <<<'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }'
       ;;
     *) echo "install-deps.sh: unknown check $check" >&2; exit 2 ;;
   esac
@@ -80,8 +80,12 @@ installed() {
   [[ $(dpkg-query -W -f='${Status}' "$1" 2>/dev/null) == "install ok installed" ]]
 }
 
+# --list prints the needs of the targets, one "package check" a line, and
+# checks nothing.
+list=no
+[[ ${1:-} == --list ]] && list=yes && shift
 if [[ $# -eq 0 ]]; then
-  echo "usage: tools/install-deps.sh run|test|bench|fuzz|deb|web ..." >&2
+  echo "usage: tools/install-deps.sh [--list] run|test|bench|fuzz|deb|web ..." >&2
   exit 2
 fi
 wanted=("${needs_run[@]}")
@@ -96,6 +100,10 @@ for target in "$@"; do
     *) echo "install-deps.sh: unknown target $target (run, test, bench, fuzz, deb, web)" >&2; exit 2 ;;
   esac
 done
+if [[ $list == yes ]]; then
+  printf '%s\n' "${wanted[@]}"
+  exit 0
+fi
 
 # What a check looks for, for a machine without Debian's packages.
 describe() {

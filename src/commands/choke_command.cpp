@@ -184,15 +184,15 @@ std::string chokeUsageText()
            "Designs a single-phase choke from the design tables: the bobbin, the turns,\n"
            "the wire, the air gap, the losses and the masses, as a winding sheet.\n"
            "\n"
-           "  --inductance L     henries, with an optional unit: 0.01, 10mH, 220uH, 220\xC2\xB5H, 1H\n"
+           "  --inductance L     henries, optional unit H, mH, uH or \xC2\xB5H: 0.01, 10mH, 220uH\n"
            "  --current I        amperes rms, with an optional A\n"
            "  --voltage V        volts rms across the choke at that current, optional V\n"
            "  --class A|E|B|F    insulation class, either case (default B)\n"
-           "  --loss W/KG        loss figure of the laminations: 2.3, 1.7 or 1.3 (default 1.7)\n"
+           "  --loss W/KG        laminations' loss figure, 2.3, 1.7 or 1.3 (default 1.7)\n"
            "  --stacking KS      stacking factor, 0.90-0.96 (default 0.93)\n"
            "  --induction B      flux density in tesla, 0.90-1.30 (default 1.1)\n"
            "  --correction C     current density correction, 0.90-1.30 (default 1.0)\n"
-           "  --bobbin WxS       design on this standard bobbin, as 32x40, instead of choosing\n"
+           "  --bobbin WxS       design on this standard bobbin (32x40), not the chosen one\n"
            "  --format FORMAT    text (default) or json\n"
            "  --help             show this text and exit\n"
            "\n"
@@ -216,5 +216,5 @@ std::string chokeUsageText()
            "Examples:\n"
            "  reattanze choke --inductance 10mH --current 5\n"
            "  reattanze choke --current 2A --voltage 230V --class F --format json\n"
-           "  reattanze choke --inductance 220uH --current 20 --bobbin 32x40\n";
+           "  reattanze choke --inductance 2.2mH --current 20 --bobbin 32x40\n";
 }

@@ -18,5 +18,5 @@ struct NamedCommand {
 
 inline constexpr std::array<NamedCommand, 2> kCommands = {{
     {"table", "write the design tables as text, CSV or JSON", runTableCommand},
-    {"choke", "design a choke from its inductance and current: a winding sheet", runChokeCommand},
+    {"choke", "design a choke from two of L, I and V: its winding sheet", runChokeCommand},
 }};

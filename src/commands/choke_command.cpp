@@ -95,30 +95,19 @@ std::string completeQuantities(const GivenQuantities& given, double frequency, C
     const std::optional<double>& L = given.values[0];
     const std::optional<double>& I = given.values[1];
     const std::optional<double>& V = given.values[2];
-    std::string_view derived;
-    if (!V) {
-        inputs.inductance = *L;
-        inputs.current = *I;
-        inputs.voltage = voltageFor(*L, *I, frequency);
-        derived = "voltage";
-    } else if (!I) {
-        inputs.inductance = *L;
-        inputs.voltage = *V;
-        inputs.current = currentFor(*L, *V, frequency);
-        derived = "current";
-    } else {
-        inputs.current = *I;
-        inputs.voltage = *V;
-        inputs.inductance = inductanceFor(*I, *V, frequency);
-        derived = "inductance";
-    }
+    inputs.inductance = L ? *L : inductanceFor(*I, *V, frequency);
+    inputs.current = I ? *I : currentFor(*L, *V, frequency);
+    inputs.voltage = V ? *V : voltageFor(*L, *I, frequency);
+    const std::string_view derived = !L ? "inductance" : !I ? "current" : "voltage";
+    const double third = !L ? inputs.inductance : !I ? inputs.current : inputs.voltage;
+
     std::string typed;
-    for (const std::string& text : given.typed) typed += (typed.empty() || text.empty() ? "" : " ") + text;
-    const double third = derived == "voltage" ? inputs.voltage
-                         : derived == "current" ? inputs.current
-                                                : inputs.inductance;
-    if (!std::isfinite(third)) return typed + ": the " + std::string(derived) + " they give is too large a number";
-    if (third == 0) return typed + ": the " + std::string(derived) + " they give is too small to tell from zero";
+    for (const std::string& text : given.typed) {
+        if (!text.empty()) typed += (typed.empty() ? "" : " ") + text;
+    }
+    const std::string they = typed + ": the " + std::string(derived) + " they give is ";
+    if (!std::isfinite(third)) return they + "too large a number";
+    if (third == 0) return they + "too small to tell from zero";
     if (!std::isfinite(reactivePower(inputs))) return typed + ": the reactive power they give is too large a number";
     return {};
 }

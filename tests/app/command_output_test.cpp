@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/choke_command.h"
 #include "commands/table_command.h"
 
 extern char** environ;
@@ -86,6 +87,37 @@ TEST(CommandOutput, TheTablesReachAFileWhole) {
     runTableCommand(sweep, expected, none);
     EXPECT_EQ(readAll(file), expected.str());
     std::fclose(stream);
+}
+
+TEST(CommandOutput, TheChokeSheetOrItsFailureOnly) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        int status;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"a design", {"--inductance", "10mH", "--current", "5"}, 0, ""},
+        {"no bobbin carries it", {"--voltage", "300", "--current", "10"}, 1,
+         "reattanze choke: no bobbin carries the choke's 3000 VA: the largest power at these settings is 2582 VA\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::FILE* stream = std::tmpfile();
+        ASSERT_NE(stream, nullptr);
+        const int file = fileno(stream);
+        std::vector<std::string> arguments = {"choke"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const Ended ended = runProgram(arguments, file, false);
+        EXPECT_EQ(ended.status, c.status);
+        EXPECT_EQ(ended.err, c.err);
+        lseek(file, 0, SEEK_SET);
+        std::ostringstream expected;
+        std::ostringstream none;
+        runChokeCommand(c.arguments, expected, none);
+        EXPECT_EQ(readAll(file), expected.str());
+        std::fclose(stream);
+    }
 }
 
 TEST(CommandOutput, AFullDeviceIsAnErrorOnOneLine) {

@@ -170,28 +170,33 @@ std::string readDesignOption(DesignOption option, std::string_view value, ValueC
     return {};
 }
 
-std::vector<DesignInputs> designCombinations(const DesignChoices& choices) {
-    std::vector<DesignInputs> combinations;
-    combinations.reserve(choices.classChoices.size() * choices.lossChoices.size() * choices.Ks.size() *
-                         choices.B.size() * choices.densityCorrection.size());
+void forEachDesignCombination(const DesignChoices& choices, const std::function<bool(const DesignInputs&)>& visit) {
+    DesignInputs inputs;
     for (int classChoice : choices.classChoices) {
+        inputs.classChoice = classChoice;
+        inputs.insulationClass = insulationClassFor(classChoice);
         for (int lossChoice : choices.lossChoices) {
+            inputs.lossChoice = lossChoice;
+            inputs.ws = lossFigureFor(lossChoice);
             for (float Ks : choices.Ks) {
+                inputs.Ks = Ks;
                 for (float B : choices.B) {
+                    inputs.B = B;
                     for (float correction : choices.densityCorrection) {
-                        DesignInputs inputs;
-                        inputs.classChoice = classChoice;
-                        inputs.insulationClass = insulationClassFor(classChoice);
-                        inputs.lossChoice = lossChoice;
-                        inputs.ws = lossFigureFor(lossChoice);
-                        inputs.Ks = Ks;
-                        inputs.B = B;
                         inputs.densityCorrection = correction;
-                        combinations.push_back(inputs);
+                        if (!visit(inputs)) return;
                     }
                 }
             }
         }
     }
+}
+
+std::vector<DesignInputs> designCombinations(const DesignChoices& choices) {
+    std::vector<DesignInputs> combinations;
+    forEachDesignCombination(choices, [&](const DesignInputs& inputs) {
+        combinations.push_back(inputs);
+        return true;
+    });
     return combinations;
 }

@@ -6,6 +6,7 @@
 // command wants one design, a single value. The ranges are the form's.
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,10 @@ enum class ValueCount { One, List };
 std::string readDesignOption(DesignOption option, std::string_view value, ValueCount count, DesignChoices& choices);
 
 // Every combination of class, loss, stacking, induction and correction, in
-// that order, the last varying fastest. The column is left at 0: each
-// command chooses the columns it looks at.
+// that order, the last varying fastest, handed to visit one at a time until
+// it answers false: a sweep is never held whole, however long its lists.
+// The column is left at 0: each command chooses the columns it looks at.
+void forEachDesignCombination(const DesignChoices& choices, const std::function<bool(const DesignInputs&)>& visit);
+
+// The combinations of forEachDesignCombination, for a choice of few values.
 std::vector<DesignInputs> designCombinations(const DesignChoices& choices);

@@ -1,7 +1,6 @@
 #include "commands/table_command.h"
 
 #include <array>
-#include <vector>
 
 #include "commands/command_options.h"
 #include "commands/design_options.h"
@@ -50,13 +49,13 @@ int runTableCommand(std::span<const std::string> arguments, std::ostream& out, s
 
     DesignTables tables;
     loadDesignTables(tables);
-    const std::vector<DesignInputs> combinations = designCombinations(choices);
     switch (format) {
-    case OutputFormat::Text: writeTextTables(out, tables, combinations, choices.columns); break;
-    case OutputFormat::Csv: writeCsvTables(out, tables, combinations, choices.columns); break;
-    case OutputFormat::Json: writeJsonTables(out, tables, combinations, choices.columns); break;
+    case OutputFormat::Text: writeTextTables(out, tables, choices); break;
+    case OutputFormat::Csv: writeCsvTables(out, tables, choices); break;
+    case OutputFormat::Json: writeJsonTables(out, tables, choices); break;
     }
-    return kExitSuccess;
+    // The stream's owner knows why a write failed and says so.
+    return out.flush() ? kExitSuccess : kExitWriteError;
 }
 
 std::string tableUsageText() {

@@ -148,47 +148,45 @@ void appendJsonTable(std::string& text, const DesignTables& tables, const Design
 
 }  // namespace
 
-void writeTextTables(std::ostream& out, const DesignTables& tables, std::span<const DesignInputs> combinations,
-                     std::span<const int> columns) {
+void writeTextTables(std::ostream& out, const DesignTables& tables, const DesignChoices& choices) {
     out << textLegend() << '\n';
     std::string text;
-    for (const DesignInputs& inputs : combinations) {
+    forEachDesignCombination(choices, [&](const DesignInputs& inputs) {
         const std::string heading = textInputs(inputs);
-        for (int column : columns) {
-            text = "\n" + heading + "  column " + shortestDecimal(tables.columnWidth[column]) + " mm  Kr " +
-                   shortestDecimal(tables.Kr[column]) + "\n";
+        text.clear();
+        for (int column : choices.columns) {
+            text += "\n" + heading + "  column " + shortestDecimal(tables.columnWidth[column]) + " mm  Kr " +
+                    shortestDecimal(tables.Kr[column]) + "\n";
             for (int bobbin = 1; bobbin <= kBobbinCount; ++bobbin) appendTextRow(text, tables, inputs, column, bobbin);
-            if (!out.write(text.data(), static_cast<std::streamsize>(text.size()))) return;
         }
-    }
+        return static_cast<bool>(out.write(text.data(), static_cast<std::streamsize>(text.size())));
+    });
 }
 
-void writeCsvTables(std::ostream& out, const DesignTables& tables, std::span<const DesignInputs> combinations,
-                    std::span<const int> columns) {
+void writeCsvTables(std::ostream& out, const DesignTables& tables, const DesignChoices& choices) {
     out << kCsvHeader << '\n';
     std::string text;
-    for (const DesignInputs& inputs : combinations) {
+    forEachDesignCombination(choices, [&](const DesignInputs& inputs) {
         const std::string prefix = csvInputs(inputs);
         text.clear();
-        for (int column : columns) {
+        for (int column : choices.columns) {
             for (int bobbin = 1; bobbin <= kBobbinCount; ++bobbin) {
                 appendCsvRow(text, prefix, tables, inputs, column, bobbin);
             }
         }
-        if (!out.write(text.data(), static_cast<std::streamsize>(text.size()))) return;
-    }
+        return static_cast<bool>(out.write(text.data(), static_cast<std::streamsize>(text.size())));
+    });
 }
 
-void writeJsonTables(std::ostream& out, const DesignTables& tables, std::span<const DesignInputs> combinations,
-                     std::span<const int> columns) {
+void writeJsonTables(std::ostream& out, const DesignTables& tables, const DesignChoices& choices) {
     out << "{\"tables\": [";
     std::string text;
     bool first = true;
-    for (const DesignInputs& inputs : combinations) {
+    forEachDesignCombination(choices, [&](const DesignInputs& inputs) {
         text = first ? "\n" : ",\n";
         first = false;
-        appendJsonTable(text, tables, inputs, columns);
-        if (!out.write(text.data(), static_cast<std::streamsize>(text.size()))) return;
-    }
+        appendJsonTable(text, tables, inputs, choices.columns);
+        return static_cast<bool>(out.write(text.data(), static_cast<std::streamsize>(text.size())));
+    });
     out << "\n]}\n";
 }

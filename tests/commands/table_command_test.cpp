@@ -346,6 +346,52 @@ TEST(TableCommand, BadInvocationsWriteOneLineAndNothingElse) {
     }
 }
 
+// Takes the first `limit` bytes, then refuses every write, as a full disk does.
+class FullAfter : public std::streambuf {
+public:
+    explicit FullAfter(std::size_t limit) : limit_(limit) {}
+    std::size_t taken = 0;
+
+protected:
+    std::streamsize xsputn(const char*, std::streamsize count) override {
+        const std::size_t n = static_cast<std::size_t>(count);
+        if (taken + n > limit_) return 0;
+        taken += n;
+        return count;
+    }
+    int_type overflow(int_type c) override { return xsputn("", 1) == 1 ? traits_type::not_eof(c) : traits_type::eof(); }
+
+private:
+    std::size_t limit_;
+};
+
+// Every value from low to high in steps of 1/scale, as a list.
+std::string steps(int low, int high, int scale) {
+    std::string list;
+    for (int v = low; v <= high; ++v) {
+        list += (list.empty() ? "" : ",") + std::to_string(v / scale) + "." +
+                std::string(std::to_string(scale).size() - 1 - std::to_string(v % scale).size(), '0') +
+                std::to_string(v % scale);
+    }
+    return list;
+}
+
+TEST(TableCommand, ASweepTooBigToHoldStopsAtTheFirstFailedWrite) {
+    // 4 x 3 x 61 x 4001 x 4001 combinations: their inputs alone would take hundreds of gigabytes.
+    const std::vector<std::string> arguments = {"--class", "A,E,B,F", "--loss", "2.3,1.7,1.3",
+                                                "--stacking", steps(900, 960, 1000),
+                                                "--induction", steps(9000, 13000, 10000),
+                                                "--correction", steps(9000, 13000, 10000), "--format", "csv"};
+    EXPECT_EQ(arguments[5].substr(0, 12), "0.900,0.901,");
+    EXPECT_EQ(arguments[7].substr(arguments[7].size() - 14), ",1.2999,1.3000");
+    FullAfter full(1 << 20);
+    std::ostream out(&full);
+    std::ostringstream err;
+    EXPECT_EQ(runTableCommand(arguments, out, err), 1);
+    EXPECT_GT(full.taken, 1u << 19);
+    EXPECT_EQ(err.str(), "");
+}
+
 TEST(TableCommand, Help) {
     const Outcome run = table({"--class", "F", "--help"});
     EXPECT_EQ(run.status, 0);

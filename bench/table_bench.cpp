@@ -173,7 +173,8 @@ void BM_tableSweepCsv(benchmark::State& state) {
 }
 BENCHMARK(BM_tableSweepCsv)->Unit(benchmark::kMillisecond);
 
-// Keeps the real time per iteration of every benchmark, in nanoseconds.
+// Keeps the CPU time per iteration of every benchmark, in nanoseconds: the
+// cost of the work, whatever else the machine is doing meanwhile.
 class KeepingReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> nsPerIteration;
@@ -182,7 +183,7 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const double toNs = 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            nsPerIteration[run.benchmark_name()] = run.GetAdjustedRealTime() * toNs;
+            nsPerIteration[run.benchmark_name()] = run.GetAdjustedCPUTime() * toNs;
         }
     }
 };
@@ -203,7 +204,7 @@ int main(int argc, char** argv) {
     if (row == reporter.nsPerIteration.end() || sweep == reporter.nsPerIteration.end()) return 2;
     const double perRowNs = sweep->second / static_cast<double>(kSweepRows);
     const double rowRatio = perRowNs / row->second;
-    std::printf("sweep: %lld CSV rows in %.1f ms, %.0f rows/s; %.1f ns a row, computeRatingRow %.1f ns\n",
+    std::printf("sweep (CPU time): %lld CSV rows in %.1f ms, %.0f rows/s; %.1f ns a row, computeRatingRow %.1f ns\n",
                 static_cast<long long>(kSweepRows), sweep->second / 1e6, 1e9 / perRowNs, perRowNs, row->second);
     std::printf("  a row costs %.1f computeRatingRow, goal at most %.0f: %s\n", rowRatio, kRowGoalRatio,
                 rowRatio <= kRowGoalRatio ? "met" : "MISSED");

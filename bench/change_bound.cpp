@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "console/utf8.h"
 #include "terminal/sgr_colours.h"
 
 namespace {
@@ -38,13 +39,6 @@ std::size_t horizontal(int from, int to) {
         best = std::min(best, static_cast<std::size_t>(from - to));  // backspaces
     }
     return best;
-}
-
-std::size_t utf8Bytes(char32_t c) {
-    if (c < 0x80) return 1;
-    if (c < 0x800) return 2;
-    if (c < 0x10000) return 3;
-    return 4;
 }
 
 std::size_t sgrBytes(BoundState& s, const TerminalCell& cell) {
@@ -126,7 +120,7 @@ BoundCount changedRunsBound(BoundState& s, const PageGrid& before, const PageGri
             for (int c = first; c <= last; ++c) {
                 const TerminalCell& cell = now[static_cast<std::size_t>(c)];
                 count.sgrBytes += sgrBytes(s, cell);
-                count.textBytes += utf8Bytes(cell.ch);
+                count.textBytes += utf8Length(cell.ch);
                 ++count.cellsWritten;
                 ++s.cursorColumn;
             }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/cp437.h"
+#include "console/utf8.h"
 #include "terminal/sgr_colours.h"
 
 namespace {
@@ -15,13 +15,6 @@ constexpr int kRewriteReach = 16;
 
 // A cost no way of writing reaches.
 constexpr std::size_t kNever = static_cast<std::size_t>(1) << 20;
-
-std::size_t utf8Length(char32_t c) {
-    if (c < 0x80) return 1;
-    if (c < 0x800) return 2;
-    if (c < 0x10000) return 3;
-    return 4;
-}
 
 std::string csi(int count, char final) {
     std::string out = "\x1b[";

@@ -5,11 +5,9 @@
 
 #include <gtest/gtest.h>
 #include <vterm.h>
-#include <zlib.h>
 
 #include <array>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +15,9 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/graphics.h"
+#include "support/kitty_transmission.h"
 #include "support/scripted_terminal.h"
+#include "support/sixel_decoder.h"
 #include "terminal/kitty_image.h"
 #include "terminal/page_cells.h"
 #include "terminal/pc_colours.h"
@@ -1071,75 +1071,6 @@ TEST(RendererTitleText, AnimationStepsSendOnlyTheirChanges) {
 }
 
 // A sixel image decoded: the register of every pixel and the register colours.
-struct SixelPicture {
-    int width = 0, height = 0;
-    std::vector<int> pixels;  // -1: never painted
-    std::map<int, std::array<int, 3>> palette;
-};
-
-int readNumber(std::string_view s, std::size_t& i) {
-    int n = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') n = n * 10 + (s[i++] - '0');
-    return n;
-}
-
-SixelPicture decodeSixel(std::string_view s) {
-    SixelPicture p;
-    std::size_t i = s.find('q');
-    if (s.substr(0, 2) != "\x1bP" || i == std::string_view::npos) return p;
-    ++i;
-    int x = 0, y = 0, colour = 0;
-    while (i < s.size()) {
-        char ch = s[i];
-        if (ch == '"') {  // raster attributes: Pan;Pad;Ph;Pv
-            std::array<int, 4> values{};
-            for (int& v : values) {
-                ++i;
-                v = readNumber(s, i);
-            }
-            p.width = values[2];
-            p.height = values[3];
-            p.pixels.assign(static_cast<std::size_t>(p.width * p.height), -1);
-        } else if (ch == '#') {  // #c selects a register, #c;2;r;g;b defines it in percent
-            ++i;
-            colour = readNumber(s, i);
-            if (i < s.size() && s[i] == ';') {
-                std::array<int, 4> values{};
-                for (int& v : values) {
-                    ++i;
-                    v = readNumber(s, i);
-                }
-                EXPECT_EQ(values[0], 2) << "RGB colour space";
-                p.palette[colour] = {values[1], values[2], values[3]};
-            }
-        } else if (ch == '$') {
-            x = 0;
-            ++i;
-        } else if (ch == '-') {
-            x = 0;
-            y += 6;
-            ++i;
-        } else if (ch == '!' || (ch >= '?' && ch <= '~')) {
-            int count = 1;
-            if (ch == '!') {
-                ++i;
-                count = readNumber(s, i);
-                ch = s[i];
-            }
-            int bits = ch - '?';
-            for (int k = 0; k < count; ++k, ++x)
-                for (int b = 0; b < 6; ++b)
-                    if ((bits >> b & 1) && x < p.width && y + b < p.height) p.pixels[static_cast<std::size_t>((y + b) * p.width + x)] = colour;
-            ++i;
-        } else if (ch == '\x1b') {
-            break;
-        } else {
-            ++i;
-        }
-    }
-    return p;
-}
-
 // A picture with every colour in short and long runs.
 TitlePicture testPicture() {
     TitlePicture picture;
@@ -1170,6 +1101,7 @@ TEST(RendererSixel, DecodesToTheExactPixelsAtEachFactor) {
         ASSERT_EQ(decoded.width, c.offsetX + 320 * c.factor);
         ASSERT_EQ(decoded.height, c.offsetY + 200 * c.factor);
         ASSERT_EQ(decoded.palette.size(), 16u);
+        EXPECT_TRUE(decoded.rgbRegisters);
         for (int colour = 0; colour < 16; ++colour) {
             const Rgb& rgb = kPcColours[static_cast<std::size_t>(colour)];
             std::array<int, 3> expected{(rgb.red * 100 + 127) / 255, (rgb.green * 100 + 127) / 255, (rgb.blue * 100 + 127) / 255};
@@ -1279,58 +1211,6 @@ TEST(RendererSixel, PaletteChangeResendsAndLeavingTheTitleRedrawsTheCells) {
 
 // --- Kitty graphics ------------------------------------------------------------
 
-struct KittyCommand {
-    std::map<std::string, std::string> keys;
-    std::string payload;
-};
-
-std::vector<KittyCommand> kittyCommands(std::string_view bytes) {
-    std::vector<KittyCommand> out;
-    for (std::size_t at = bytes.find("\x1b_G"); at != std::string_view::npos; at = bytes.find("\x1b_G", at + 1)) {
-        std::size_t end = bytes.find("\x1b\\", at);
-        std::string_view body = bytes.substr(at + 3, end - at - 3);
-        std::size_t semicolon = body.find(';');
-        std::string_view control = body.substr(0, semicolon);
-        KittyCommand command;
-        if (semicolon != std::string_view::npos) command.payload = std::string(body.substr(semicolon + 1));
-        while (!control.empty()) {
-            std::size_t comma = control.find(',');
-            std::string_view pair = control.substr(0, comma);
-            std::size_t eq = pair.find('=');
-            command.keys[std::string(pair.substr(0, eq))] = std::string(pair.substr(eq + 1));
-            control = comma == std::string_view::npos ? std::string_view() : control.substr(comma + 1);
-        }
-        out.push_back(command);
-    }
-    return out;
-}
-
-// Standard base64 decoding; false on any character outside the alphabet or a bad length.
-bool decodeBase64(std::string_view text, std::string& out) {
-    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    if (text.size() % 4 != 0) return false;
-    out.clear();
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        unsigned v = 0;
-        int pad = 0;
-        for (std::size_t k = 0; k < 4; ++k) {
-            char ch = text[i + k];
-            std::size_t index = alphabet.find(ch);
-            if (ch == '=' && i + 4 == text.size() && k >= 2) {
-                ++pad;
-                index = 0;
-            } else if (index == std::string::npos || pad > 0) {
-                return false;
-            }
-            v = v << 6 | static_cast<unsigned>(index);
-        }
-        out += static_cast<char>(v >> 16);
-        if (pad < 2) out += static_cast<char>(v >> 8 & 0xff);
-        if (pad < 1) out += static_cast<char>(v & 0xff);
-    }
-    return true;
-}
-
 TEST(RendererKitty, Base64MatchesTheStandardVectors) {
     struct Case {
         const char* name;
@@ -1342,31 +1222,6 @@ TEST(RendererKitty, Base64MatchesTheStandardVectors) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(base64(c.in), c.out);
     }
-}
-
-// Reassembles a kitty transmission and checks its chunks: payloads of 4096
-// base64 bytes but the last, m=1 on all but the last.
-std::string kittyPixels(const std::vector<KittyCommand>& commands, std::size_t expectedBytes) {
-    std::string base;
-    for (std::size_t i = 0; i < commands.size(); ++i) {
-        SCOPED_TRACE("chunk " + std::to_string(i));
-        bool last = i + 1 == commands.size();
-        EXPECT_EQ(commands[i].keys.at("m"), last ? "0" : "1");
-        if (!last) {
-            EXPECT_EQ(commands[i].payload.size(), 4096u);
-        }
-        EXPECT_LE(commands[i].payload.size(), 4096u);
-        base += commands[i].payload;
-    }
-    std::string zipped;
-    EXPECT_TRUE(decodeBase64(base, zipped));
-    std::string pixels(expectedBytes, '\0');
-    uLongf size = static_cast<uLongf>(expectedBytes);
-    EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(pixels.data()), &size, reinterpret_cast<const Bytef*>(zipped.data()),
-                         static_cast<uLong>(zipped.size())),
-              Z_OK);
-    EXPECT_EQ(size, expectedBytes);
-    return pixels;
 }
 
 TEST(RendererKitty, ChunksInflateToThePicture) {
@@ -1400,7 +1255,9 @@ TEST(RendererKitty, ChunksInflateToThePicture) {
         } else {
             EXPECT_EQ(first.count("c"), 0u);
         }
-        std::string pixels = kittyPixels(commands, static_cast<std::size_t>(width * height * 3));
+        const KittyTransmission sent = kittyPixels(commands, static_cast<std::size_t>(width * height * 3));
+        ASSERT_EQ(sent.fault, "");
+        const std::string& pixels = sent.pixels;
         int wrong = 0;
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
@@ -1442,7 +1299,9 @@ TEST(RendererKitty, TitleReplacesItsImageAndDeletesItAtTheEnd) {
     ASSERT_FALSE(commands.empty());
     EXPECT_EQ(commands.front().keys.at("i"), std::to_string(kTitleImageId)) << "the same id: the new image replaces the old";
     EXPECT_EQ(next.find("a=d"), std::string::npos);
-    std::string pixels = kittyPixels(commands, 640u * 400u * 3u);
+    const KittyTransmission sent = kittyPixels(commands, 640u * 400u * 3u);
+    ASSERT_EQ(sent.fault, "");
+    const std::string& pixels = sent.pixels;
     std::size_t at = (static_cast<std::size_t>(2 * 90) * 640 + 2 * 150) * 3;
     EXPECT_EQ(static_cast<std::uint8_t>(pixels[at + 2]), 0xAA) << "the new blue outline is in the image";
 

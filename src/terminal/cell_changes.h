@@ -6,17 +6,20 @@
 
 #include <string>
 
-#include "terminal/renderer.h"
+#include "terminal/pen.h"
 #include "terminal/terminal_cells.h"
+#include "terminal/terminal_cursor.h"
 
-// CUP to (row, column), in its shortest form.
-std::string cursorPosition(int row, int column);
+// The part of the renderer's state that writing cells reads and changes.
+struct CellWriter {
+    PageGrid& shown;  // what the terminal's page cells show
+    Pen& pen;
+    TerminalCursor& cursor;
+    int terminalColumns;
+};
 
-// Moves the terminal's cursor to (row, column) by the shortest sequence.
-void moveTo(Renderer& renderer, int row, int column, std::string& out);
-
-// Writes every changed cell of the page rows that the terminal shows and
-// records them as shown. mayErase false: every cell is written, none erased.
-// Gives the number of places the writing starts at (each reached by a cursor
-// move, or where the cursor already was).
-int writeChangedCells(Renderer& renderer, const PageGrid& target, int pageRows, bool mayErase, std::string& out);
+// Writes every changed cell of the first pageRows rows and records them as
+// shown. mayErase false: every cell is written, none erased. Gives the
+// number of places the writing starts at (each reached by a cursor move, or
+// where the cursor already was).
+int writeChangedCells(CellWriter& writer, const PageGrid& target, int pageRows, bool mayErase, std::string& out);

@@ -75,7 +75,7 @@ bool PosixTerminal::start() {
     traits_.sixel = hasSixel(replies_);
     traits_.kitty = replies_.kittyGraphics;
     if (palette_ == Palette::Terminal) traits_.colours = ColourMode::Sgr16;
-    renderer_.userCursorShape = replies_.cursorShape;
+    renderer_ = Renderer(replies_.cursorShape);
     refreshSize();
     writeToTerminal(out_, startSequence(traits_));
     updateRestoreBytes();

@@ -1,6 +1,7 @@
 #include "terminal/renderer.h"
 
 #include <algorithm>
+#include <cassert>
 #include <vector>
 
 #include "terminal/cell_changes.h"
@@ -15,41 +16,45 @@ namespace {
 // A cell the terminal cannot be showing: every cell differs from it.
 constexpr TerminalCell kUnknownCell{static_cast<char32_t>(0xFFFFFFFF), 0, 0};
 
-void forgetShownCells(Renderer& r) {
-    for (auto& row : r.shown) row.fill(kUnknownCell);
+void forgetShownCells(ShownPage& page) {
+    for (auto& row : page.cells) row.fill(kUnknownCell);
+}
+
+// The terminal no longer shows what the renderer knows: the next frame
+// redraws everything and gives the cursor its look again.
+void forgetTerminal(RendererState& s) {
+    s.page.valid = false;
+    s.page.noticeShown = false;
+    s.cursor.lookKnown = false;
 }
 
 // A blank terminal in its default colours with the cursor at home. The first
 // time, the user's screen is scrolled up into the scrollback rather than erased.
-void clearTerminal(Renderer& r, std::string& out) {
+void clearTerminal(RendererState& s, std::string& out) {
     out += "\x1b[0m";
-    if (!r.drawn) {
-        out += "\x1b[r" + cursorPosition(r.rows, 1);
-        out.append(static_cast<std::size_t>(r.rows), '\n');
+    if (!s.page.drawn) {
+        out += "\x1b[r" + cursorPosition(s.page.rows, 1);
+        out.append(static_cast<std::size_t>(s.page.rows), '\n');
         out += "\x1b[H";
-        r.drawn = true;
+        s.page.drawn = true;
     } else {
         out += "\x1b[H\x1b[2J";
     }
-    r.penKnown = false;
-    r.cursorKnown = true;
-    r.cursorRow = 1;
-    r.cursorColumn = 1;
-    forgetShownCells(r);
+    forgetPen(s.pen, s.pen.mode);
+    placeCursor(s.cursor, 1, 1);
+    forgetShownCells(s.page);
 }
 
-void removeImage(Renderer& r, std::string& out) {
-    if (r.image == TitleImage::Kitty) out += kittyDelete();
-    if (r.image == TitleImage::Sixel) forgetShownCells(r);  // the cells are written again over it
-    r.image = TitleImage::None;
-    r.imagePlace = PicturePlacement{};
+void removePicture(RendererState& s, std::string& out) {
+    if (s.picture.image == TitleImage::Kitty) out += kittyDelete();
+    if (s.picture.image == TitleImage::Sixel) forgetShownCells(s.page);  // the cells are written again over it
+    s.picture.image = TitleImage::None;
+    s.picture.place = PicturePlacement{};
 }
 
-TitleImage wantedImage(const Display& d, const TerminalTraits& t) {
-    if (d.mode != DisplayMode::Graphics320x200 || t.linuxConsole || glyphsMissing(d)) return TitleImage::None;
-    if (t.kitty) return TitleImage::Kitty;
-    if (t.sixel) return TitleImage::Sixel;
-    return TitleImage::None;
+void hideCursor(TerminalCursor& cursor, std::string& out) {
+    out += "\x1b[?25l";
+    cursor.shown = false;
 }
 
 std::string userShapeParameter(std::string_view shape) {
@@ -86,26 +91,148 @@ std::vector<std::string> wrapWords(const std::string& text, int width) {
     return lines;
 }
 
-std::string renderNotice(Renderer& r, const TerminalTraits& t) {
-    if (r.noticeShown) return {};
+// The small terminal's notice, once, in place of the page.
+std::string renderNotice(RendererState& s, const TerminalTraits& t) {
+    if (s.page.noticeShown) return {};
     std::string out = t.synchronizedOutput ? "\x1b[?2026h" : "";
-    removeImage(r, out);
-    if (r.cursorShown) {
-        out += "\x1b[?25l";
-        r.cursorShown = false;
-    }
-    clearTerminal(r, out);
-    std::vector<std::string> lines = wrapWords(smallTerminalNotice(r.columns, r.rows), r.columns);
-    int top = std::max(1, (r.rows - static_cast<int>(lines.size())) / 2 + 1);
-    for (std::size_t i = 0; i < lines.size() && top + static_cast<int>(i) <= r.rows; ++i) {
-        out += cursorPosition(top + static_cast<int>(i), (r.columns - static_cast<int>(lines[i].size())) / 2 + 1);
+    removePicture(s, out);
+    if (s.cursor.shown) hideCursor(s.cursor, out);
+    clearTerminal(s, out);
+    const int columns = s.page.columns;
+    const int rows = s.page.rows;
+    std::vector<std::string> lines = wrapWords(smallTerminalNotice(columns, rows), columns);
+    int top = std::max(1, (rows - static_cast<int>(lines.size())) / 2 + 1);
+    for (std::size_t i = 0; i < lines.size() && top + static_cast<int>(i) <= rows; ++i) {
+        out += cursorPosition(top + static_cast<int>(i), (columns - static_cast<int>(lines[i].size())) / 2 + 1);
         out += lines[i];
     }
     if (t.synchronizedOutput) out += "\x1b[?2026l";
-    r.cursorKnown = false;
-    r.noticeShown = true;
-    r.valid = false;  // a terminal large enough again gets the whole page
+    forgetPlace(s.cursor);
+    s.page.noticeShown = true;
+    s.page.valid = false;  // a terminal large enough again gets the whole page
     return out;
+}
+
+// A new size or a new colour mode: every cell is shown anew.
+void followTerminal(RendererState& s, const TerminalTraits& t, int columns, int rows) {
+    if (columns != s.page.columns || rows != s.page.rows) forgetTerminal(s);
+    if (t.colours != s.pen.mode) {
+        forgetTerminal(s);
+        forgetPen(s.pen, t.colours);
+    }
+    s.page.columns = columns;
+    s.page.rows = rows;
+}
+
+// The title as a picture where the terminal shows pixels and one fits.
+struct TitlePlan {
+    TitleImage image = TitleImage::None;
+    PicturePlacement place{};
+};
+
+TitlePlan planTitle(const Display& d, const TerminalTraits& t, int rows) {
+    if (d.mode != DisplayMode::Graphics320x200 || t.linuxConsole || glyphsMissing(d)) return {};
+    TitlePlan plan;
+    plan.image = t.kitty ? TitleImage::Kitty : t.sixel ? TitleImage::Sixel : TitleImage::None;
+    if (plan.image == TitleImage::None) return {};
+    plan.place = placePicture(t, plan.image, rows);
+    if (plan.place.factor == 0) return {};  // no picture the terminal takes fits: the text title
+    return plan;
+}
+
+// What goes before the cells: everything when the terminal's screen is not
+// known (the first frame, a resize, a continue), and a picture that is no
+// longer wanted where it stands.
+struct Clearing {
+    bool whole = false;        // the screen was cleared
+    bool pictureGone = false;  // a picture was taken away
+    bool mayErase = true;      // blanks may be erased rather than written
+};
+
+Clearing clearWhatGoes(RendererState& s, const TerminalTraits& t, const TitlePlan& plan, std::string& out) {
+    Clearing cleared;
+    const bool pictureMoves = s.picture.image != plan.image || s.picture.place != plan.place;
+    cleared.pictureGone = s.picture.image != TitleImage::None && (!s.page.valid || pictureMoves);
+    // Cells over a sixel picture are written, never erased: not every
+    // terminal takes an erase as covering the picture.
+    cleared.mayErase = t.backgroundErase && !(cleared.pictureGone && s.picture.image == TitleImage::Sixel);
+    cleared.whole = !s.page.valid;
+    if (cleared.whole) {
+        removePicture(s, out);
+        clearTerminal(s, out);
+        s.page.valid = true;
+    }
+    if (cleared.pictureGone) removePicture(s, out);
+    return cleared;
+}
+
+// The cells the page wants: the display's, or blanks under a picture.
+void targetCells(const Display& d, const TitlePlan& plan, int rows, PageGrid& target) {
+    if (plan.image != TitleImage::None) {
+        blankPage(target);
+        return;
+    }
+    pageCells(d, target);
+    if (d.mode == DisplayMode::Graphics320x200 && rows < kPageRows) foldTitleBottomRow(d, target);
+}
+
+// Sends the picture where it is new or its pixels changed; true when sent.
+bool sendPicture(RendererState& s, const Display& d, const TerminalTraits& t, const TitlePlan& plan, int rows,
+                 std::string& out) {
+    if (plan.image == TitleImage::None) return false;
+    TitlePicture pixels;
+    shownPicture(d, pixels);
+    if (s.picture.image == plan.image && pixels == s.picture.pixels) return false;
+    const PicturePlacement& place = plan.place;
+    moveTo(s.cursor, place.row, place.column, out);
+    if (plan.image == TitleImage::Sixel) {
+        out += encodeSixel(pixels, place.factor, place.offsetX, place.offsetY);
+        forgetPlace(s.cursor);  // the terminal moves the cursor past the image
+    } else if (t.cellPixelWidth > 0 && t.cellPixelHeight > 0) {
+        out += kittyImage(pixels, place.factor, 0, 0, place.offsetX, place.offsetY);
+    } else {
+        out += kittyImage(pixels, 1, kPageColumns, std::min(kPageRows, rows), 0, 0);
+    }
+    s.picture = ShownPicture{plan.image, place, pixels};
+    return true;
+}
+
+// The cursor's look and place around the frame's cells, and the frame
+// wrapped where it needs to be.
+//
+// A small frame goes out bare: the cells change in at most one place,
+// reached by at most one cursor move, and the cursor then takes at most one
+// more move to its place (a typed character, a deleted one, a moved
+// cursor). The terminal shows such a frame as one step however it reads it,
+// so synchronized output and hiding the cursor would only add bytes. Every
+// other frame (several places, a full redraw, a picture) is wrapped in
+// synchronized output (mode 2026, where the terminal said it supports it)
+// with the cursor hidden while cells change, so it never tears and the
+// cursor is never seen jumping.
+std::string finishFrame(RendererState& s, const Display& d, const TerminalTraits& t, int rows,
+                        const std::string& cells, bool small) {
+    TerminalCursor& cursor = s.cursor;
+    const bool visible = d.cursorVisible && d.mode == DisplayMode::Text;
+    std::string frame;
+    if (cursor.shown && !cells.empty() && (!small || !visible)) hideCursor(cursor, frame);
+    frame += cells;
+    if (d.cursorShape != cursor.shape || (!cursor.lookKnown && d.cursorShape != CursorShape::Start)) {
+        frame += cursorShapeSequence(t, d.cursorShape, s.userCursorShape);
+        cursor.shape = d.cursorShape;
+    }
+    if (visible) {
+        int row = std::clamp(d.cursorRow, 1, std::min({d.rows, kPageRows, rows}));
+        int column = std::clamp(d.cursorColumn, 1, d.width);  // a pending cursor shows in the last column
+        if (d.width <= kPageColumns / 2) column = 2 * column - 1;
+        moveTo(cursor, row, column, frame);
+        if (!cursor.shown || !cursor.lookKnown) frame += "\x1b[?25h";
+    } else if (cursor.shown || !cursor.lookKnown) {
+        frame += "\x1b[?25l";
+    }
+    cursor.shown = visible;
+    cursor.lookKnown = true;
+    if (frame.empty() || small || !t.synchronizedOutput) return frame;
+    return "\x1b[?2026h" + frame + "\x1b[?2026l";
 }
 
 }  // namespace
@@ -125,120 +252,48 @@ std::string cursorShapeSequence(const TerminalTraits& traits, CursorShape shape,
 }
 
 std::string renderFrame(Renderer& r, const Display& d, const TerminalTraits& t, int terminalColumns, int terminalRows) {
-    int columns = terminalColumns > 0 ? terminalColumns : kPageColumns;
-    int rows = terminalRows > 0 ? terminalRows : kPageRows;
-    if (columns != r.columns || rows != r.rows) forceFullRedraw(r);
-    if (t.colours != r.colours) forceFullRedraw(r);  // every cell shows its colour anew
-    r.colours = t.colours;
-    r.columns = columns;
-    r.rows = rows;
-    if (columns < kPageColumns || rows < kMinimumRows) return renderNotice(r, t);
-    r.noticeShown = false;
+    assert(d.width == kPageColumns || d.width == kPageColumns / 2);
+    assert(d.rows >= 1);
+    RendererState& s = r.state_;
+    const int columns = terminalColumns > 0 ? terminalColumns : kPageColumns;
+    const int rows = terminalRows > 0 ? terminalRows : kPageRows;
+    followTerminal(s, t, columns, rows);
+    if (columns < kPageColumns || rows < kMinimumRows) return renderNotice(s, t);
+    s.page.noticeShown = false;
 
-    TitleImage image = wantedImage(d, t);
-    PicturePlacement place;
-    if (image != TitleImage::None) place = placePicture(t, image, rows);
-    if (place.factor == 0) image = TitleImage::None;  // no picture the terminal takes fits: the text title
-    std::string out;
-    // Cells over a sixel picture are written, never erased: not every
-    // terminal takes an erase as covering the picture.
-    bool pictureChanged = r.image != TitleImage::None && (!r.valid || r.image != image || r.imagePlace != place);
-    bool leavingSixel = pictureChanged && r.image == TitleImage::Sixel;
-    bool whole = !r.valid;
-    if (whole) {
-        removeImage(r, out);
-        clearTerminal(r, out);
-        r.valid = true;
-    }
-    if (r.image != TitleImage::None && (r.image != image || r.imagePlace != place)) removeImage(r, out);
-
+    const TitlePlan plan = planTitle(d, t, rows);
+    std::string cells;
+    const Clearing cleared = clearWhatGoes(s, t, plan, cells);
     PageGrid target;
-    if (image == TitleImage::None) {
-        pageCells(d, target);
-        if (d.mode == DisplayMode::Graphics320x200 && rows < kPageRows) foldTitleBottomRow(d, target);
-    } else {
-        blankPage(target);
-    }
-    int pieces = writeChangedCells(r, target, std::min(kPageRows, rows), !leavingSixel && t.backgroundErase, out);
-
-    if (image != TitleImage::None) {
-        TitlePicture picture;
-        shownPicture(d, picture);
-        if (r.image != image || picture != r.imagePicture) {
-            moveTo(r, place.row, place.column, out);
-            if (image == TitleImage::Sixel) {
-                out += encodeSixel(picture, place.factor, place.offsetX, place.offsetY);
-                r.cursorKnown = false;  // the terminal moves the cursor past the image
-            } else if (t.cellPixelWidth > 0 && t.cellPixelHeight > 0) {
-                out += kittyImage(picture, place.factor, 0, 0, place.offsetX, place.offsetY);
-            } else {
-                out += kittyImage(picture, 1, kPageColumns, std::min(kPageRows, rows), 0, 0);
-            }
-            r.image = image;
-            r.imagePlace = place;
-            r.imagePicture = picture;
-            pictureChanged = true;
-        }
-    }
-
-    // A small frame goes out bare: the cells change in at most one place,
-    // reached by at most one cursor move, and the cursor then takes at most
-    // one more move to its place (a typed character, a deleted one, a moved
-    // cursor). The terminal shows such a frame as one step however it reads
-    // it, so synchronized output and hiding the cursor would only add bytes.
-    // Every other frame (several places, a full redraw, a picture) is wrapped
-    // in synchronized output (mode 2026, where the terminal said it supports
-    // it) with the cursor hidden while cells change, so it never tears and
-    // the cursor is never seen jumping.
-    bool small = !whole && !pictureChanged && pieces <= 1;
-    bool visible = d.cursorVisible && d.mode == DisplayMode::Text;
-    std::string frame;
-    if (r.cursorShown && !out.empty() && (!small || !visible)) {
-        frame += "\x1b[?25l";
-        r.cursorShown = false;
-    }
-    frame += out;
-    if (d.cursorShape != r.shapeShown || (!r.cursorStateKnown && d.cursorShape != CursorShape::Start)) {
-        frame += cursorShapeSequence(t, d.cursorShape, r.userCursorShape);
-        r.shapeShown = d.cursorShape;
-    }
-    if (visible) {
-        int row = std::clamp(d.cursorRow, 1, std::min({d.rows, kPageRows, rows}));
-        int column = std::clamp(d.cursorColumn, 1, d.width);  // a pending cursor shows in the last column
-        if (d.width <= kPageColumns / 2) column = 2 * column - 1;
-        moveTo(r, row, column, frame);
-        if (!r.cursorShown || !r.cursorStateKnown) frame += "\x1b[?25h";
-    } else if (r.cursorShown || !r.cursorStateKnown) {
-        frame += "\x1b[?25l";
-    }
-    r.cursorShown = visible;
-    r.cursorStateKnown = true;
-    if (frame.empty() || small || !t.synchronizedOutput) return frame;
-    return "\x1b[?2026h" + frame + "\x1b[?2026l";
+    targetCells(d, plan, rows, target);
+    CellWriter writer{s.page.cells, s.pen, s.cursor, columns};
+    const int pieces = writeChangedCells(writer, target, std::min(kPageRows, rows), cleared.mayErase, cells);
+    const bool pictureSent = sendPicture(s, d, t, plan, rows, cells);
+    const bool small = !cleared.whole && !cleared.pictureGone && !pictureSent && pieces <= 1;
+    return finishFrame(s, d, t, rows, cells, small);
 }
 
 void forceFullRedraw(Renderer& renderer) {
-    renderer.valid = false;
-    renderer.noticeShown = false;
     // After a stop and continue the terminal has had the restore bytes and a
     // new start: its cursor is not what the last frame left.
-    renderer.cursorStateKnown = false;
+    forgetTerminal(renderer.state_);
 }
 
 std::string startSequence(const TerminalTraits&) { return "\x1b[?2004h\x1b[?25l"; }
 
 std::string endSequence(const Renderer& r, const TerminalTraits& t, std::string_view savedCursorShape) {
+    const RendererState& s = r.state_;
     // Frames go out whole, so no synchronized output is left open to end.
     std::string out;
-    if (r.image == TitleImage::Kitty) out += kittyDelete();
+    if (s.picture.image == TitleImage::Kitty) out += kittyDelete();
     out += "\x1b[0m";
     // The user's cursor shape and a shown cursor, unless the last frame left them so.
-    if (r.shapeShown != CursorShape::Start || !r.cursorStateKnown)
+    if (s.cursor.shape != CursorShape::Start || !s.cursor.lookKnown)
         out += cursorShapeSequence(t, CursorShape::Start, savedCursorShape);
-    if (!r.cursorShown || !r.cursorStateKnown) out += "\x1b[?25h";
-    if (r.columns > 0 && r.rows > 0) {
-        int lastRow = r.noticeShown ? r.rows : std::min(kMinimumRows, r.rows);
-        out += lastRow < r.rows ? cursorPosition(lastRow + 1, 1) : cursorPosition(r.rows, 1) + "\r\n";
+    if (!s.cursor.shown || !s.cursor.lookKnown) out += "\x1b[?25h";
+    if (s.page.columns > 0 && s.page.rows > 0) {
+        int lastRow = s.page.noticeShown ? s.page.rows : std::min(kMinimumRows, s.page.rows);
+        out += lastRow < s.page.rows ? cursorPosition(lastRow + 1, 1) : cursorPosition(s.page.rows, 1) + "\r\n";
         // The row of the shell's prompt in the terminal's own colours (SGR 0
         // above), not the page's black: a light theme shows the difference.
         out += "\x1b[K";

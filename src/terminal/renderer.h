@@ -11,74 +11,61 @@
 // sixel or kitty graphics where the terminal shows pixels. A frame that
 // changes more than one place is written with the cursor hidden and, where
 // the terminal said it supports it, in synchronized output (mode 2026); a
-// smaller one goes out bare. The page stands at the
-// top left and needs 80x24 cells; a smaller terminal shows a short notice.
+// smaller one goes out bare. The page stands at the top left and needs 80x24
+// cells; a smaller terminal shows a short notice.
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/display.h"
 #include "terminal/pc_colours.h"
+#include "terminal/pen.h"
 #include "terminal/terminal_cells.h"
+#include "terminal/terminal_cursor.h"
+#include "terminal/terminal_traits.h"
 
-// How colours reach the terminal: the PC's 16 colours as 24-bit SGR, as the
-// nearest of the 256-colour cube, or as the 16 SGR colours of the terminal's
-// own theme (also what --colors=terminal asks for).
-enum class ColourMode { Sgr16, Cube256, Direct24 };
-
-// The palette the user chose (--colors): the PC's own colours in the best
-// mode the terminal is known to take, or the terminal theme's 16 (Sgr16).
-enum class Palette { Pc, Terminal };
-
-struct TerminalTraits {
-    bool linuxConsole = false;  // cursor shapes by CSI ?Nc, no pixels
-    bool sixel = false;
-    bool kitty = false;
-    int cellPixelWidth = 0;     // 0: not known
-    int cellPixelHeight = 0;
-    int maxGraphicWidth = 0;    // the largest picture the terminal takes, in pixels; 0: no limit known
-    int maxGraphicHeight = 0;
-    bool synchronizedOutput = false;  // the terminal said it supports mode 2026
-    ColourMode colours = ColourMode::Sgr16;
-    // Erasing (ECH, EL) fills with the current background: true almost
-    // everywhere; GNU screen does not unless told to.
-    bool backgroundErase = true;
-};
-
-enum class TitleImage { None, Sixel, Kitty };
-
-// Where the title picture stands (picture_placement.h chooses it).
-struct PicturePlacement {
-    int factor = 0;   // 0: no factor fits, and the title is shown as text
-    int row = 1;      // the cell of the picture's top left corner, 1-based
-    int column = 1;
-    int offsetX = 0;  // and its pixel offset within that cell
-    int offsetY = 0;
-    friend bool operator==(const PicturePlacement&, const PicturePlacement&) = default;
-};
-
-// What the terminal shows now, as far as the renderer has made it so.
-struct Renderer {
-    bool valid = false;             // false: the next frame redraws everything
-    bool drawn = false;             // the first redraw has pushed the user's screen into the scrollback
-    int columns = 0;                // terminal size at the last frame
+// What the terminal's page shows.
+struct ShownPage {
+    bool valid = false;        // false: the next frame redraws everything
+    bool drawn = false;        // the first redraw has pushed the user's screen into the scrollback
+    int columns = 0;           // the terminal's size at the last frame
     int rows = 0;
-    bool noticeShown = false;       // the terminal was too small: the notice stands instead of the page
-    PageGrid shown{};
-    bool penKnown = false;          // the SGR colours in force
-    int penFg = 7;
-    int penBg = 0;
-    ColourMode colours = ColourMode::Sgr16;  // how the pen's colours are written
-    bool cursorKnown = false;       // the terminal's cursor position
-    int cursorRow = 1;
-    int cursorColumn = 1;
-    bool cursorShown = false;       // startSequence hides it
-    CursorShape shapeShown = CursorShape::Start;
-    bool cursorStateKnown = true;   // false after a forced redraw: visibility and shape are sent again
-    std::string userCursorShape;    // the user's DECSCUSR parameter ("2"), sent back for CursorShape::Start; empty: CSI 0 SP q
+    bool noticeShown = false;  // the terminal was too small: the notice stands instead of the page
+    PageGrid cells{};
+};
+
+// The title picture the terminal shows, if any.
+struct ShownPicture {
     TitleImage image = TitleImage::None;
-    PicturePlacement imagePlace{};
-    TitlePicture imagePicture{};
+    PicturePlacement place{};
+    TitlePicture pixels{};
+};
+
+// Everything the renderer knows of the terminal: what it shows, the pen,
+// the cursor.
+struct RendererState {
+    ShownPage page;
+    ShownPicture picture;
+    Pen pen;
+    TerminalCursor cursor;
+    std::string userCursorShape;  // the user's DECSCUSR parameter ("2"), given back for CursorShape::Start
+};
+
+// The terminal as far as the renderer has made it so. Its state is the
+// renderer's own: only the functions below read or change it.
+class Renderer {
+public:
+    Renderer() = default;
+    // userCursorShape: the DECSCUSR parameter of the user's cursor shape
+    // ("2"), given back for CursorShape::Start; empty: CSI 0 SP q.
+    explicit Renderer(std::string userCursorShape) { state_.userCursorShape = std::move(userCursorShape); }
+
+private:
+    friend std::string renderFrame(Renderer&, const Display&, const TerminalTraits&, int, int);
+    friend void forceFullRedraw(Renderer&);
+    friend std::string endSequence(const Renderer&, const TerminalTraits&, std::string_view);
+    RendererState state_;
 };
 
 // The bytes that bring the terminal from what it shows to this display;

@@ -656,8 +656,7 @@ TEST(RendererCursor, ShapesAndVisibility) {
     TerminalTraits traits;
     Display d = textDisplay();
     VirtualTerminal vt(80, 25);
-    Renderer r;
-    r.userCursorShape = "1";
+    Renderer r("1");
     vt.feed(startSequence(traits));
     EXPECT_FALSE(vt.cursorVisible);
     vt.feed(renderFrame(r, d, traits, 80, 25));
@@ -871,8 +870,7 @@ TEST(RendererCursor, EndSendsEachResetOnce) {
         d.cursorShape = CursorShape::Underline;
         VirtualTerminal vt(80, 25);
         vt.feed("\x1b[2 q");  // the user's steady block
-        Renderer r;
-        r.userCursorShape = "2";
+        Renderer r("2");
         vt.feed(startSequence(traits));
         vt.feed(renderFrame(r, d, traits, 80, 25));
         d.cursorVisible = c.visible;

@@ -1,0 +1,39 @@
+#pragma once
+// What the renderer knows of the terminal it draws on: what the start-up
+// probe and the environment found, and the user's choice of colours.
+
+// How colours reach the terminal: the PC's 16 colours as 24-bit SGR, as the
+// nearest of the 256-colour cube, or as the 16 SGR colours of the terminal's
+// own theme (also what --colors=terminal asks for).
+enum class ColourMode { Sgr16, Cube256, Direct24 };
+
+// The palette the user chose (--colors): the PC's own colours in the best
+// mode the terminal is known to take, or the terminal theme's 16 (Sgr16).
+enum class Palette { Pc, Terminal };
+
+struct TerminalTraits {
+    bool linuxConsole = false;  // cursor shapes by CSI ?Nc, no pixels
+    bool sixel = false;
+    bool kitty = false;
+    int cellPixelWidth = 0;     // 0: not known
+    int cellPixelHeight = 0;
+    int maxGraphicWidth = 0;    // the largest picture the terminal takes, in pixels; 0: no limit known
+    int maxGraphicHeight = 0;
+    bool synchronizedOutput = false;  // the terminal said it supports mode 2026
+    ColourMode colours = ColourMode::Sgr16;
+    // Erasing (ECH, EL) fills with the current background: true almost
+    // everywhere; GNU screen does not unless told to.
+    bool backgroundErase = true;
+};
+
+enum class TitleImage { None, Sixel, Kitty };
+
+// Where the title picture stands (picture_placement.h chooses it).
+struct PicturePlacement {
+    int factor = 0;   // 0: no factor fits, and the title is shown as text
+    int row = 1;      // the cell of the picture's top left corner, 1-based
+    int column = 1;
+    int offsetX = 0;  // and its pixel offset within that cell
+    int offsetY = 0;
+    friend bool operator==(const PicturePlacement&, const PicturePlacement&) = default;
+};

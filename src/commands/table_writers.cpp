@@ -5,12 +5,13 @@
 #include <string_view>
 
 #include "commands/number_text.h"
+#include "console/bobbin_label.h"
 #include "console/number_format.h"
 #include "design/rating.h"
 
 namespace {
 
-// The bobbin label as the page writes it, " 25 x 30", padded to the longest, " 50 x 100".
+// The bobbin labels padded to the longest, " 50 x 100".
 constexpr std::size_t kLabelWidth = 9;
 constexpr std::string_view kFigureGap = "   ";
 
@@ -27,8 +28,6 @@ void appendWhole(std::string& text, float value) {
     const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, static_cast<int>(value));
     text.append(buffer, written.ptr);
 }
-
-std::string bobbinLabel(float width, float height) { return formatFree(width) + " x" + formatFree(height); }
 
 // " mm x mm      VA  A/mm2       %  V/turn": what each column of figures is.
 std::string textLegend() {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/bobbin_label.h"
 #include "console/number_format.h"
 #include "console/number_output.h"
 #include "design/rating.h"
@@ -52,9 +53,6 @@ void patternAt(Console& console, int row, int column, std::string_view pattern, 
     moveCursor(console, row, column);
     writePattern(console, pattern, value);
 }
-
-// " 25 x 30": the width and the stack height in the short free format.
-std::string bobbinLabel(float width, float height) { return formatFree(width) + " x" + formatFree(height); }
 
 // Where each figure of a bobbin's row stands, one in each cell of the grid
 // after the label, in a field as wide as its pattern.

@@ -8,6 +8,15 @@
 
 namespace {
 
+constexpr bool namedAs(DesignOption option, std::string_view name) {
+    return kDesignOptions[static_cast<std::size_t>(option)].name == name;
+}
+static_assert(kDesignOptions.size() == static_cast<std::size_t>(DesignOption::Column) + 1 &&
+                  namedAs(DesignOption::Class, "class") && namedAs(DesignOption::Loss, "loss") &&
+                  namedAs(DesignOption::Stacking, "stacking") && namedAs(DesignOption::Induction, "induction") &&
+                  namedAs(DesignOption::Correction, "correction") && namedAs(DesignOption::Column, "column"),
+              "kDesignOptions names the design options in the order of the enum");
+
 // The range of a decimal option, and the range as the messages write it.
 struct DecimalRule {
     InputRange range;

@@ -1,0 +1,450 @@
+// The renderer's title, checked through a real terminal emulator and by
+// decoding its pictures back: the text title, sixel and kitty graphics.
+
+#include "terminal/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "console/cp437.h"
+#include "console/graphics.h"
+#include "support/kitty_transmission.h"
+#include "support/page_checks.h"
+#include "support/scripted_terminal.h"
+#include "support/sixel_decoder.h"
+#include "support/virtual_terminal.h"
+#include "terminal/kitty_image.h"
+#include "terminal/page_cells.h"
+#include "terminal/pc_colours.h"
+#include "terminal/picture_placement.h"
+#include "terminal/sixel_image.h"
+
+namespace {
+
+// --- The title picture ---------------------------------------------------------
+
+// A font whose every glyph lights some pixels, so painted cells differ from blanks.
+Font8x8 patternFont() {
+    Font8x8 font;
+    for (int ch = 0; ch < 256; ++ch) {
+        font.present[static_cast<std::size_t>(ch)] = true;
+        for (int y = 0; y < 8; ++y) font.glyph[static_cast<std::size_t>(ch)][static_cast<std::size_t>(y)] = static_cast<std::uint8_t>((ch * 37 + y * 11) | 0x10);
+    }
+    return font;
+}
+
+// The title screen as the console draws it: `steps` rectangles of the
+// animation, and once it is complete the border, lines and texts.
+void drawTitle(Console& console, int steps) {
+    setDisplayMode(console, DisplayMode::Graphics320x200);
+    for (int i = 0; i < steps; ++i) drawBox(console, 160 - i, 100 - 0.625 * i, 160 + i, 100 + 0.625 * i, 1);
+    if (steps < 161) return;
+    drawBox(console, 0, 0, 319, 199, 15);
+    drawLine(console, 0, 24, 319, 24, 15);
+    drawLine(console, 0, 176, 319, 176, 15);
+    setColor(console, 14, 1);
+    moveCursor(console, 2, 14);
+    writeLine(console, "Vessaranteco");
+    setColor(console, 15, 1);
+    moveCursor(console, 10, 6);
+    writeLine(console, "Tabelle per il calcolo delle");
+    setColor(console, 12, 1);
+    moveCursor(console, 13, 7);
+    writeLine(console, "REATTANZE LINEARI MONOFASI");
+    setColor(console, 15, 1);
+    moveCursor(console, 16, 8);
+    writeLine(console, "con i lamierini unificati");
+    setColor(console, 9, 1);
+    moveCursor(console, 24, 6);
+    writeText(console, "premere un tasto per iniziare");
+}
+
+// Text cell (row, column) of the 40-column grid shows at terminal columns 2c-1 and 2c.
+std::string spaced(std::string_view text) {
+    std::string out;
+    for (char ch : text) {
+        out += ch;
+        out += ' ';
+    }
+    return out;
+}
+
+TEST(RendererTitleText, TextsStandAtTheirColumnsWithTheLinesAndBorder) {
+    ScriptedTerminal platform("");
+    Console console(platform);  // no font: the renderer draws the texts itself
+    drawTitle(console, 161);
+    VirtualTerminal vt(80, 25);
+    Renderer r;
+    TerminalTraits sixel;
+    sixel.sixel = true;
+    sixel.cellPixelWidth = 8;
+    sixel.cellPixelHeight = 16;
+    std::string frame = renderFrame(r, console.display, sixel, 80, 25);  // no glyph pixels: no picture
+    EXPECT_EQ(frame.find("\x1bP"), std::string::npos);
+    vt.feed(frame);
+
+    struct Line {
+        const char* text;
+        int row, column, colour;
+    };
+    const Line lines[] = {
+        {"Vessaranteco", 2, 14, 14},
+        {"Tabelle per il calcolo delle", 10, 6, 15},
+        {"REATTANZE LINEARI MONOFASI", 13, 7, 12},
+        {"con i lamierini unificati", 16, 8, 15},
+        {"premere un tasto per iniziare", 24, 6, 9},
+    };
+    for (const Line& line : lines) {
+        SCOPED_TRACE(line.text);
+        int length = static_cast<int>(std::string_view(line.text).size());
+        int first = 2 * line.column - 1;
+        EXPECT_EQ(vt.text(line.row, first, first + 2 * length - 1), spaced(line.text));
+        EXPECT_EQ(vt.cell(line.row, first).fg, line.colour);
+        EXPECT_EQ(vt.cell(line.row, first).bg, 1);
+    }
+
+    // Border and the two white lines: white pixel rows at the top of text
+    // rows 1, 4 and 23 and at the bottom of row 25, white columns at both sides.
+    for (int row : {1, 4, 23}) {
+        SCOPED_TRACE("white line on row " + std::to_string(row));
+        for (int c = 2; c <= 79; ++c) {
+            TerminalCell cell = vt.cell(row, c);
+            EXPECT_EQ(cell.ch, U'▀') << c;
+            EXPECT_EQ(cell.fg, 15) << c;
+            EXPECT_EQ(cell.bg, 1) << c;
+        }
+    }
+    for (int c = 2; c <= 79; ++c) EXPECT_EQ(vt.cell(25, c).ch, U'▄') << c;
+    for (int row : {6, 12, 20}) {
+        EXPECT_EQ(vt.cell(row, 1).ch, U'▌');
+        EXPECT_EQ(vt.cell(row, 1).fg, 15);
+        EXPECT_EQ(vt.cell(row, 80).ch, U'▐');
+        EXPECT_EQ(vt.cell(row, 80).fg, 15);
+    }
+    // Everywhere else in the middle band: plain blue.
+    for (int c = 3; c <= 78; ++c) {
+        TerminalCell cell = vt.cell(7, c);
+        EXPECT_EQ(cell.ch, U' ') << c;
+        EXPECT_EQ(cell.bg, 1) << c;
+    }
+}
+
+TEST(RendererTitleText, OnTwentyFourRowsTheBottomBorderSharesTheLastRow) {
+    ScriptedTerminal platform("");
+    Console console(platform);
+    drawTitle(console, 161);
+    VirtualTerminal vt(80, 24);
+    Renderer r;
+    vt.feed(renderFrame(r, console.display, TerminalTraits{}, 80, 24));
+    EXPECT_EQ(vt.text(24, 11, 68), spaced("premere un tasto per iniziare")) << "the prompt stays whole";
+    for (int c : {2, 10, 69, 79}) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(vt.cell(24, c).ch, U'▄') << "the border of row 25 under the blue of row 24";
+        EXPECT_EQ(vt.cell(24, c).fg, 15);
+        EXPECT_EQ(vt.cell(24, c).bg, 1);
+    }
+    EXPECT_EQ(vt.cell(23, 40).ch, U'▀') << "the white line of row 23 as before";
+}
+
+TEST(RendererTitleText, AnimationStepsSendOnlyTheirChanges) {
+    ScriptedTerminal platform("");
+    Console console(platform);
+    VirtualTerminal vt(80, 25);
+    Renderer r;
+    drawTitle(console, 0);
+    std::string first = renderFrame(r, console.display, TerminalTraits{}, 80, 25);
+    vt.feed(first);
+    // Each step against the same page drawn afresh: the step writes only
+    // what changed, always less, and over the animation a small part.
+    std::size_t steps = 0;
+    std::size_t redraws = 0;
+    for (int i = 0; i < 161; ++i) {
+        drawBox(console, 160 - i, 100 - 0.625 * i, 160 + i, 100 + 0.625 * i, 1);
+        std::string step = renderFrame(r, console.display, TerminalTraits{}, 80, 25);
+        Renderer fresh;
+        std::size_t redraw = renderFrame(fresh, console.display, TerminalTraits{}, 80, 25).size();
+        EXPECT_LT(step.size(), redraw) << "step " << i;
+        steps += step.size();
+        redraws += redraw;
+        vt.feed(step);
+    }
+    EXPECT_LT(steps, redraws / 4);
+    PageGrid wanted;
+    pageCells(console.display, wanted);
+    for (int row = 1; row <= 25; ++row) {
+        for (int c = 1; c <= 80; ++c) {
+            const TerminalCell& want = wanted[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(c - 1)];
+            ASSERT_TRUE(looksSame(vt.cell(row, c), want)) << row << "," << c;
+            EXPECT_EQ(want.bg, 1) << "all blue after the animation";
+        }
+    }
+}
+
+// A sixel image decoded: the register of every pixel and the register colours.
+// A picture with every colour in short and long runs.
+TitlePicture testPicture() {
+    TitlePicture picture;
+    unsigned seed = 12345;
+    for (int y = 0; y < kPixelHeight; ++y) {
+        for (int x = 0; x < kPixelWidth; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            int colour = (x / 37 + y / 23) % 16;
+            if (x % 50 < 5) colour = static_cast<int>((seed >> 16) % 16);
+            picture[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(colour);
+        }
+    }
+    return picture;
+}
+
+TEST(RendererSixel, DecodesToTheExactPixelsAtEachFactor) {
+    struct Case {
+        int factor, offsetX, offsetY;
+    };
+    TitlePicture picture = testPicture();
+    for (const Case& c : {Case{1, 0, 0}, Case{2, 0, 0}, Case{3, 0, 0}, Case{2, 7, 9}}) {
+        SCOPED_TRACE("factor " + std::to_string(c.factor) + " offset " + std::to_string(c.offsetX) + "," +
+                     std::to_string(c.offsetY));
+        std::string sixel = encodeSixel(picture, c.factor, c.offsetX, c.offsetY);
+        EXPECT_EQ(sixel.substr(sixel.size() - 2), "\x1b\\");
+        EXPECT_FALSE(holdsControl(sixel.substr(2, sixel.size() - 4)));
+        SixelPicture decoded = decodeSixel(sixel);
+        ASSERT_EQ(decoded.width, c.offsetX + 320 * c.factor);
+        ASSERT_EQ(decoded.height, c.offsetY + 200 * c.factor);
+        ASSERT_EQ(decoded.palette.size(), 16u);
+        EXPECT_TRUE(decoded.rgbRegisters);
+        for (int colour = 0; colour < 16; ++colour) {
+            const Rgb& rgb = kPcColours[static_cast<std::size_t>(colour)];
+            std::array<int, 3> expected{(rgb.red * 100 + 127) / 255, (rgb.green * 100 + 127) / 255, (rgb.blue * 100 + 127) / 255};
+            EXPECT_EQ(decoded.palette[colour], expected) << "register " << colour;
+        }
+        int wrong = 0;
+        for (int y = 0; y < decoded.height; ++y) {
+            for (int x = 0; x < decoded.width; ++x) {
+                const bool offset = x < c.offsetX || y < c.offsetY;  // left unset
+                const int want = offset ? -1
+                                        : picture[static_cast<std::size_t>((y - c.offsetY) / c.factor)]
+                                                 [static_cast<std::size_t>((x - c.offsetX) / c.factor)];
+                if (decoded.pixels[static_cast<std::size_t>(y * decoded.width + x)] != want) ++wrong;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(RendererSixel, TitleFramesCarryThePictureCentredInThePage) {
+    struct Case {
+        const char* name;
+        int cellWidth, cellHeight, rows;
+        int maxWidth, maxHeight;
+        bool picture;  // false: the text title
+    };
+    const Case cases[] = {
+        {"8x16 cells, room below: factor 2 at the top left", 8, 16, 30, 0, 0, true},
+        {"8x16 cells, 25 rows: factor 1, centred", 8, 16, 25, 0, 0, true},
+        {"18x37 cells within xterm's 1000x1000", 18, 37, 25, 1000, 1000, true},
+        {"cells too small for any factor: text", 4, 6, 30, 0, 0, false},
+        {"a limit below factor 1: text", 10, 20, 25, 319, 1000, false},
+    };
+    Font8x8 font = patternFont();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedTerminal platform("");
+        Console console(platform, &font);
+        drawTitle(console, 161);
+        TerminalTraits traits;
+        traits.sixel = true;
+        traits.cellPixelWidth = c.cellWidth;
+        traits.cellPixelHeight = c.cellHeight;
+        traits.maxGraphicWidth = c.maxWidth;
+        traits.maxGraphicHeight = c.maxHeight;
+        Renderer r;
+        std::string frame = renderFrame(r, console.display, traits, 80, c.rows);
+        std::size_t start = frame.find("\x1bP");
+        if (!c.picture) {
+            EXPECT_EQ(start, std::string::npos);
+            VirtualTerminal vt(80, c.rows);
+            vt.feed(frame);
+            EXPECT_EQ(vt.text(10, 11, 24), spaced("Tabelle")) << "the title as text";
+            continue;
+        }
+        ASSERT_NE(start, std::string::npos);
+        const PicturePlacement place = placePicture(traits, TitleImage::Sixel, c.rows);
+        VirtualTerminal vt(80, c.rows);
+        vt.feed(frame.substr(0, start));
+        EXPECT_EQ(vt.cursorRow(), place.row);
+        EXPECT_EQ(vt.cursorColumn(), place.column);
+        SixelPicture decoded = decodeSixel(frame.substr(start));
+        const int factor = place.factor;
+        ASSERT_EQ(decoded.width, place.offsetX + 320 * factor);
+        ASSERT_EQ(decoded.height, place.offsetY + 200 * factor);
+        if (c.maxWidth > 0) { EXPECT_LE(decoded.width, c.maxWidth); }
+        if (c.maxHeight > 0) { EXPECT_LE(decoded.height, c.maxHeight); }
+        // Centred: the picture's margins in the page's area differ by less than a pixel of the factor.
+        const int left = (place.column - 1) * c.cellWidth + place.offsetX;
+        const int right = 80 * c.cellWidth - left - 320 * factor;
+        EXPECT_LE(std::abs(right - left), 1);
+        int wrong = 0;
+        for (int y = place.offsetY; y < decoded.height; ++y)
+            for (int x = place.offsetX; x < decoded.width; ++x)
+                if (decoded.pixels[static_cast<std::size_t>(y * decoded.width + x)] !=
+                    shownColour(console.display, (x - place.offsetX) / factor, (y - place.offsetY) / factor))
+                    ++wrong;
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(renderFrame(r, console.display, traits, 80, c.rows), "") << "an unchanged picture is not sent again";
+    }
+}
+
+TEST(RendererSixel, PaletteChangeResendsAndLeavingTheTitleRedrawsTheCells) {
+    Font8x8 font = patternFont();
+    ScriptedTerminal platform("");
+    Console console(platform, &font);
+    drawTitle(console, 20);
+    TerminalTraits traits;
+    traits.sixel = true;
+    traits.cellPixelWidth = 8;
+    traits.cellPixelHeight = 16;
+    Renderer r;
+    VirtualTerminal vt(80, 30);
+    vt.feed(renderFrame(r, console.display, traits, 80, 30));
+    setColor(console, 14, 1);  // index 0 now shows blue: every pixel changes
+    std::string resent = renderFrame(r, console.display, traits, 80, 30);
+    SixelPicture decoded = decodeSixel(resent.substr(resent.find("\x1bP")));
+    EXPECT_EQ(decoded.pixels[0], 1);
+
+    setDisplayMode(console, DisplayMode::Graphics640x480);
+    std::string cleared = renderFrame(r, console.display, traits, 80, 30);
+    EXPECT_EQ(cleared.find("\x1bP"), std::string::npos);
+    EXPECT_EQ(countOf(contentBytes(cleared), " "), 80u * 25u) << "every cell over the image is written again";
+    vt.feed(cleared);
+    expectPageShown(vt, console.display, 25);
+}
+
+// --- Kitty graphics ------------------------------------------------------------
+
+TEST(RendererKitty, Base64MatchesTheStandardVectors) {
+    struct Case {
+        const char* name;
+        std::string_view in, out;
+    };
+    const Case cases[] = {{"empty", "", ""},           {"one byte", "f", "Zg=="},     {"two bytes", "fo", "Zm8="},
+                          {"three bytes", "foo", "Zm9v"}, {"six bytes", "foobar", "Zm9vYmFy"}, {"high bytes", std::string_view("\xff\xfe\x00", 3), "//4A"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(base64(c.in), c.out);
+    }
+}
+
+TEST(RendererKitty, ChunksInflateToThePicture) {
+    TitlePicture picture = testPicture();
+    struct Case {
+        const char* name;
+        int factor, columns, rows, offsetX, offsetY;
+    };
+    const Case cases[] = {{"own pixels, factor 2", 2, 0, 0, 0, 0},
+                          {"fitted to 80x25 cells", 1, 80, 25, 0, 0},
+                          {"into its first cell", 3, 0, 0, 6, 14}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<KittyCommand> commands = kittyCommands(kittyImage(picture, c.factor, c.columns, c.rows, c.offsetX, c.offsetY));
+        ASSERT_FALSE(commands.empty());
+        const auto& first = commands.front().keys;
+        EXPECT_EQ(first.at("a"), "T");
+        EXPECT_EQ(first.at("f"), "24");
+        EXPECT_EQ(first.at("o"), "z");
+        EXPECT_EQ(first.at("C"), "1");
+        EXPECT_EQ(first.at("q"), "2");
+        EXPECT_EQ(first.at("i"), std::to_string(kTitleImageId));
+        int width = 320 * c.factor, height = 200 * c.factor;
+        EXPECT_EQ(first.at("s"), std::to_string(width));
+        EXPECT_EQ(first.at("v"), std::to_string(height));
+        EXPECT_EQ(first.count("X") ? first.at("X") : "0", std::to_string(c.offsetX));
+        EXPECT_EQ(first.count("Y") ? first.at("Y") : "0", std::to_string(c.offsetY));
+        if (c.columns > 0) {
+            EXPECT_EQ(first.at("c"), "80");
+            EXPECT_EQ(first.at("r"), "25");
+        } else {
+            EXPECT_EQ(first.count("c"), 0u);
+        }
+        const KittyTransmission sent = kittyPixels(commands, static_cast<std::size_t>(width * height * 3));
+        ASSERT_EQ(sent.fault, "");
+        const std::string& pixels = sent.pixels;
+        int wrong = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const Rgb& rgb = kPcColours[picture[static_cast<std::size_t>(y / c.factor)][static_cast<std::size_t>(x / c.factor)]];
+                std::size_t at = static_cast<std::size_t>((y * width + x) * 3);
+                if (static_cast<std::uint8_t>(pixels[at]) != rgb.red || static_cast<std::uint8_t>(pixels[at + 1]) != rgb.green ||
+                    static_cast<std::uint8_t>(pixels[at + 2]) != rgb.blue)
+                    ++wrong;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(RendererKitty, TitleReplacesItsImageAndDeletesItAtTheEnd) {
+    Font8x8 font = patternFont();
+    ScriptedTerminal platform("");
+    Console console(platform, &font);
+    drawTitle(console, 10);
+    TerminalTraits traits;
+    traits.kitty = true;
+    traits.cellPixelWidth = 9;
+    traits.cellPixelHeight = 20;
+    Renderer r;
+    std::string first = renderFrame(r, console.display, traits, 100, 40);
+    std::vector<KittyCommand> commands = kittyCommands(first);
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.front().keys.at("s"), "640");  // min(80*9/320, 25*20/200) = 2
+    // Centred in the page's 720x500 pixels: 40 px to the left (4 cells and 4 px), 50 above (2 cells and 10 px).
+    std::size_t image = first.find("\x1b_G");
+    ASSERT_GE(image, 6u);
+    EXPECT_EQ(first.substr(image - 6, 6), "\x1b[3;5H");
+    EXPECT_EQ(commands.front().keys.at("X"), "4");
+    EXPECT_EQ(commands.front().keys.at("Y"), "10");
+
+    drawBox(console, 150, 90, 170, 110, 1);
+    std::string next = renderFrame(r, console.display, traits, 100, 40);
+    commands = kittyCommands(next);
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.front().keys.at("i"), std::to_string(kTitleImageId)) << "the same id: the new image replaces the old";
+    EXPECT_EQ(next.find("a=d"), std::string::npos);
+    const KittyTransmission sent = kittyPixels(commands, 640u * 400u * 3u);
+    ASSERT_EQ(sent.fault, "");
+    const std::string& pixels = sent.pixels;
+    std::size_t at = (static_cast<std::size_t>(2 * 90) * 640 + 2 * 150) * 3;
+    EXPECT_EQ(static_cast<std::uint8_t>(pixels[at + 2]), 0xAA) << "the new blue outline is in the image";
+
+    setDisplayMode(console, DisplayMode::Graphics640x480);
+    std::string leaving = renderFrame(r, console.display, traits, 100, 40);
+    EXPECT_NE(leaving.find(kittyDelete()), std::string::npos);
+    EXPECT_EQ(endSequence(r, traits, "").find("\x1b_G"), std::string::npos) << "nothing left to delete";
+
+    Renderer cut;
+    setDisplayMode(console, DisplayMode::Graphics320x200);
+    renderFrame(cut, console.display, traits, 100, 40);
+    EXPECT_NE(endSequence(cut, traits, "").find(kittyDelete()), std::string::npos) << "a run ended on the title";
+}
+
+TEST(RendererKitty, UnknownCellSizeLetsTheTerminalFitThePage) {
+    Font8x8 font = patternFont();
+    ScriptedTerminal platform("");
+    Console console(platform, &font);
+    drawTitle(console, 161);
+    TerminalTraits traits;
+    traits.kitty = true;
+    Renderer r;
+    std::vector<KittyCommand> commands = kittyCommands(renderFrame(r, console.display, traits, 80, 24));
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.front().keys.at("s"), "320");
+    EXPECT_EQ(commands.front().keys.at("c"), "80");
+    EXPECT_EQ(commands.front().keys.at("r"), "24");
+}
+
+}  // namespace

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "commands/number_text.h"
+
 namespace {
 
 constexpr int kSheetDigits = 4;
@@ -34,15 +36,6 @@ std::string whole(double value)
     return std::string(buffer, written.ptr);
 }
 
-// The shortest text that reads back as the same double or single.
-template <typename Real>
-std::string shortest(Real value)
-{
-    char buffer[64];
-    const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, written.ptr);
-}
-
 std::string inductanceText(double henries)
 {
     if (henries >= 1) return figure(henries) + " H";
@@ -65,10 +58,10 @@ std::string settingsText(const DesignInputs& rating)
 {
     std::string line = "class ";
     line += rating.insulationClass.letter;
-    line += "  ws " + shortest(rating.ws) + " W/kg";
-    line += "  Ks " + shortest(rating.Ks);
-    line += "  B " + shortest(rating.B) + " T";
-    line += "  correction " + shortest(rating.densityCorrection);
+    line += "  ws " + shortestDecimal(rating.ws) + " W/kg";
+    line += "  Ks " + shortestDecimal(rating.Ks);
+    line += "  B " + shortestDecimal(rating.B) + " T";
+    line += "  correction " + shortestDecimal(rating.densityCorrection);
     return line;
 }
 
@@ -116,12 +109,12 @@ struct JsonObject {
     void number(std::string_view name, double value)
     {
         key(name);
-        text += shortest(value);
+        text += shortestDecimal(value);
     }
     void single(std::string_view name, float value)
     {
         key(name);
-        text += shortest(value);
+        text += shortestDecimal(value);
     }
     void whole(std::string_view name, int value)
     {
@@ -176,7 +169,7 @@ std::string chokeWarningText(ChokeWarning warning, const ChokeChoice& choice)
     const BobbinDesign& design = choice.chosen;
     switch (warning) {
     case ChokeWarning::SmallGap:
-        return "total gap " + figure(design.gap.length) + " mm below " + shortest(kSmallestReliableGap) +
+        return "total gap " + figure(design.gap.length) + " mm below " + shortestDecimal(kSmallestReliableGap) +
                " mm, of the order of the laminations' own joints: expect less inductance than asked";
     case ChokeWarning::PowerShort:
         return "bobbin " + bobbinLabel(design) + " rates " + figure(design.rating.power) + " VA, less than the " +
@@ -184,7 +177,7 @@ std::string chokeWarningText(ChokeWarning warning, const ChokeChoice& choice)
     case ChokeWarning::FillOver:
         break;
     }
-    return "copper fill " + figure(design.fill) + " above the Kr " + shortest(static_cast<float>(design.Kr)) +
+    return "copper fill " + figure(design.fill) + " above the Kr " + shortestDecimal(static_cast<float>(design.Kr)) +
            " of column " + whole(design.W) + ": the winding may not go into the window";
 }
 
@@ -216,7 +209,7 @@ std::string chokeSheetText(const ChokeInputs& inputs, const DesignTables& tables
     text += '\n';
     appendLine(text, inputs.bobbinImposed ? "bobbin (given)" : "bobbin", bobbinLabel(d));
     appendLine(text, "rated power", figure(d.rating.power) + " VA");
-    appendLine(text, "copper fill", figure(d.fill) + " of Kr " + shortest(static_cast<float>(d.Kr)));
+    appendLine(text, "copper fill", figure(d.fill) + " of Kr " + shortestDecimal(static_cast<float>(d.Kr)));
     appendLine(text, "turns", whole(d.turns));
     appendLine(text, "wire", wireText(d.wire));
     appendLine(text, "current density", figure(d.currentDensity) + " A/mm2");

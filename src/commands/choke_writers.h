@@ -18,7 +18,7 @@ std::string chokeFailureText(const ChokeInputs& inputs, const ChokeChoice& choic
 // The winding sheet. Figures to four significant digits.
 std::string chokeSheetText(const ChokeInputs& inputs, const DesignTables& tables, const ChokeChoice& choice);
 
-// One JSON object: every figure in the shortest form that reads back as the
-// same double; the held singles of the design settings and the rating in the
-// shortest form that reads back as the same single.
+// One JSON object: every figure as the shortest decimal that reads back as
+// the same double; the held singles of the design settings and the rating as
+// the shortest that reads back as the same single, as the tables write them.
 std::string chokeSheetJson(const ChokeInputs& inputs, const DesignTables& tables, const ChokeChoice& choice);

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,21 @@ bool carriesByItsFigures(const BobbinDesign& d, double Q)
     return d.rating.power >= Q && fill <= d.Kr && gapHolds;
 }
 
+// Whether the wire is the one the series gives for the section: enough
+// copper, and neither a thinner diameter nor fewer strands would do.
+bool thinnestWireFor(const Wire& wire, double section)
+{
+    const std::span<const double> series = wireDiameters();
+    const auto at = std::find(series.begin(), series.end(), wire.diameter);
+    if (at == series.end() || wire.diameter > 2.5) return false;
+    if (wire.strands * wireSection(wire.diameter) < section) return false;
+    if (at != series.begin() && wire.strands * wireSection(*(at - 1)) >= section) return false;
+    if (wire.strands == 1) return true;
+    const bool singleTooThin = wireSection(2.5) < section;
+    const bool fewerTooThin = wire.strands == 2 || (wire.strands - 1) * wireSection(2.5) < section;
+    return singleTooThin && fewerTooThin;
+}
+
 // Random chokes from 10 µH to 10 H and 10 mA to 100 A at random settings
 // in the accepted ranges.
 TEST_F(ChokeChoiceTest, PropertiesOfRandomChokes)
@@ -140,6 +157,7 @@ TEST_F(ChokeChoiceTest, PropertiesOfRandomChokes)
 
     int designed = 0;
     int none = 0;
+    int stranded = 0;
     for (int trial = 0; trial < 400; ++trial) {
         const double L = std::pow(10.0, -5 + 6 * decade(random));
         const double I = std::pow(10.0, -2 + 4 * decade(random));
@@ -170,15 +188,18 @@ TEST_F(ChokeChoiceTest, PropertiesOfRandomChokes)
         EXPECT_LE(chosen.currentDensity, chosen.rating.currentDensity * (1 + 4 * DBL_EPSILON));
         EXPECT_LE(chosen.fill, chosen.Kr);
         EXPECT_LT(chosen.turns - 1, inputs.voltage / chosen.rating.voltsPerTurn);
-        EXPECT_LE(chosen.wire.diameter, 2.5);
+        EXPECT_TRUE(thinnestWireFor(chosen.wire, inputs.current / chosen.rating.currentDensity));
+        stranded += chosen.wire.strands > 1 ? 1 : 0;
         for (const BobbinDesign& alternative : choice.alternatives) {
             EXPECT_TRUE(carriesByItsFigures(alternative, Q));
             EXPECT_GT(ironVolume(alternative), ironVolume(chosen));
         }
     }
-    // Both outcomes must occur, or the properties above were not tried.
+    // Both outcomes and stranded wire must occur, or the properties above
+    // were not tried.
     EXPECT_GT(designed, 100);
     EXPECT_GT(none, 20);
+    EXPECT_GT(stranded, 5);
 }
 
 }  // namespace

@@ -107,6 +107,9 @@ TEST(WindingDesign, WireForASection)
         {"just above two of 2.5 mm", 2 * a * (1 + 1e-12), 3, 2.24},
         {"above the thickest of the series", 19.7, 5, 2.24},
         {"a hundred strands", 100 * a, 100, 2.5},
+        // The division by the strand's section rounds across the whole number.
+        {"seven of 2.5 mm, where the quotient is a hair over 7", 7 * a, 7, 2.5},
+        {"a hair over three of 2.5 mm, where the quotient is 3", std::nextafter(3 * a, 100.0), 4, 2.24},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,6 +117,23 @@ TEST(WindingDesign, WireForASection)
         EXPECT_EQ(wire.strands, c.strands);
         EXPECT_EQ(wire.diameter, c.diameter);
     }
+}
+
+// Where V is a whole number of volts per turn, N = V / Vt and B' is B
+// itself: rounding must never carry it above.
+TEST(WindingDesign, FluxDensityNeverAboveTheDesignValue)
+{
+    const double B = 1.1f;
+    const double Vt = 0.14194125f;
+    int exact = 0;
+    for (int turns = 1; turns <= 2000; ++turns) {
+        const double V = turns * Vt;
+        const double N = turnsFor(V, Vt);
+        const double Bp = fluxDensityAtRating(B, V, Vt, N);
+        EXPECT_LE(Bp, B) << turns << " turns";
+        exact += Bp == B ? 1 : 0;
+    }
+    EXPECT_GT(exact, 1000);
 }
 
 // W = 25, S = 25, Ks 0.93: Ac = 581.25 mm², G = 37.5 mm.

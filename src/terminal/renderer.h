@@ -6,13 +6,14 @@
 // A frame is the difference from the last frame: the changed cells of each
 // row, reached by the shortest cursor move (or by writing the few cells
 // between again when that is shorter), runs of blanks erased (ECH, EL) where
-// that is shorter than writing them, colours (SGR) only where they change,
-// the cursor's shape, place and visibility, and on the title the picture as
-// sixel or kitty graphics where the terminal shows pixels. A frame that
-// changes more than one place is written with the cursor hidden and, where
-// the terminal said it supports it, in synchronized output (mode 2026); a
-// smaller one goes out bare. The page stands at the top left and needs 80x24
-// cells; a smaller terminal shows a short notice.
+// that is shorter than writing them, colours (SGR) only where they change and
+// in the terminal's colour mode (24-bit, 256 colours or the 16), the cursor's
+// shape, place and visibility, and on the title the picture as sixel or kitty
+// graphics where the terminal shows pixels, centred in the page's area. A
+// frame that changes more than one place is written with the cursor hidden
+// and, where the terminal said it supports it, in synchronized output (mode
+// 2026); a smaller one goes out bare. The page stands at the top left and
+// needs 80x24 cells; a smaller terminal shows a short notice.
 
 #include <string>
 #include <string_view>

@@ -4,7 +4,9 @@
 #include <charconv>
 #include <string_view>
 
+#include "commands/inputs_text.h"
 #include "commands/number_text.h"
+#include "console/bobbin_label.h"
 
 namespace {
 
@@ -43,26 +45,16 @@ std::string inductanceText(double henries)
     return figure(henries * 1e6) + " uH";
 }
 
+// "25 x 30": the page's label without the blank of its sign position.
 std::string bobbinLabel(const BobbinDesign& design)
 {
-    return whole(design.W) + " x " + whole(design.S);
+    const std::string label = ::bobbinLabel(static_cast<float>(design.W), static_cast<float>(design.S));
+    return label.substr(label.find_first_not_of(' '));
 }
 
 std::string wireText(const Wire& wire)
 {
     return whole(wire.strands) + " x " + figure(wire.diameter, 3) + " mm";
-}
-
-// "class B  ws 1.7 W/kg  Ks 0.93  B 1.1 T  correction 1": the settings as held.
-std::string settingsText(const DesignInputs& rating)
-{
-    std::string line = "class ";
-    line += rating.insulationClass.letter;
-    line += "  ws " + shortestDecimal(rating.ws) + " W/kg";
-    line += "  Ks " + shortestDecimal(rating.Ks);
-    line += "  B " + shortestDecimal(rating.B) + " T";
-    line += "  correction " + shortestDecimal(rating.densityCorrection);
-    return line;
 }
 
 void appendLine(std::string& text, std::string_view label, const std::string& value)
@@ -205,7 +197,7 @@ std::string chokeSheetText(const ChokeInputs& inputs, const DesignTables& tables
     appendLine(text, "current", figure(inputs.current) + " A");
     appendLine(text, "voltage", figure(inputs.voltage) + " V at " + whole(supplyFrequency(tables)) + " Hz");
     appendLine(text, "reactive power", figure(choice.reactivePower) + " VA");
-    appendLine(text, "settings", settingsText(inputs.rating));
+    appendLine(text, "settings", designInputsText(inputs.rating));
     text += '\n';
     appendLine(text, inputs.bobbinImposed ? "bobbin (given)" : "bobbin", bobbinLabel(d));
     appendLine(text, "rated power", figure(d.rating.power) + " VA");

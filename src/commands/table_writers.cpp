@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/inputs_text.h"
 #include "commands/number_text.h"
 #include "console/bobbin_label.h"
 #include "console/number_format.h"
@@ -39,17 +40,6 @@ std::string textLegend() {
         line.resize(end - figure.name.size(), ' ');
         line += figure.name;
     }
-    return line;
-}
-
-// "class B  ws 1.7 W/kg  Ks 0.93  B 1.1 T  correction 1": the inputs as held.
-std::string textInputs(const DesignInputs& inputs) {
-    std::string line = "class ";
-    line += inputs.insulationClass.letter;
-    line += "  ws " + shortestDecimal(inputs.ws) + " W/kg";
-    line += "  Ks " + shortestDecimal(inputs.Ks);
-    line += "  B " + shortestDecimal(inputs.B) + " T";
-    line += "  correction " + shortestDecimal(inputs.densityCorrection);
     return line;
 }
 
@@ -151,7 +141,7 @@ void writeTextTables(std::ostream& out, const DesignTables& tables, const Design
     out << textLegend() << '\n';
     std::string text;
     forEachDesignCombination(choices, [&](const DesignInputs& inputs) {
-        const std::string heading = textInputs(inputs);
+        const std::string heading = designInputsText(inputs);
         text.clear();
         for (int column : choices.columns) {
             text += "\n" + heading + "  column " + shortestDecimal(tables.columnWidth[column]) + " mm  Kr " +

@@ -1,0 +1,13 @@
+#include "commands/inputs_text.h"
+
+#include "commands/number_text.h"
+
+std::string designInputsText(const DesignInputs& inputs) {
+    std::string line = "class ";
+    line += inputs.insulationClass.letter;
+    line += "  ws " + shortestDecimal(inputs.ws) + " W/kg";
+    line += "  Ks " + shortestDecimal(inputs.Ks);
+    line += "  B " + shortestDecimal(inputs.B) + " T";
+    line += "  correction " + shortestDecimal(inputs.densityCorrection);
+    return line;
+}

@@ -1,7 +1,8 @@
-// PSF console fonts: the 8x8 glyphs of code page 437, found through each
-// glyph's Unicode table entry.
+// PSF console fonts: the 8x8 and 8x16 glyphs of code page 437, found
+// through each glyph's Unicode table entry.
 
 #include "console/font8x8.h"
+#include "console/font8x16.h"
 
 #include "console/cp437.h"
 #include "console/utf8.h"
@@ -12,19 +13,20 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 
 namespace {
 
-constexpr std::uint32_t glyphRows = 8;
 constexpr char32_t blankCode = U'\u0020';
 constexpr char32_t noBreakSpace = U'\u00A0';
 
 using Bytes = std::span<const std::uint8_t>;
 
-// A parsed font: glyph bitmaps of 8 bytes each, and for every code point the
-// first glyph whose Unicode entry lists it.
+// A parsed font: glyph bitmaps of `glyphRows` bytes each, and for every code
+// point the first glyph whose Unicode entry lists it.
 struct PsfFont {
+    std::uint32_t glyphRows = 0;
     const std::uint8_t* bitmaps = nullptr;
     std::uint32_t glyphCount = 0;
     std::unordered_map<char32_t, std::uint32_t> glyphOf;
@@ -38,7 +40,7 @@ std::uint32_t le32(Bytes data, std::size_t at) {
 // PSF1: 4-byte header, 256 or 512 glyphs of `charsize` rows, then per glyph
 // 16-bit little-endian code points up to 0xFFFF; 0xFFFE opens the glyph's
 // combining sequences, which are skipped.
-std::optional<PsfFont> parsePsf1(Bytes data) {
+std::optional<PsfFont> parsePsf1(Bytes data, std::uint32_t glyphRows) {
     constexpr std::uint8_t mode512 = 0x01;
     constexpr std::uint8_t modeHasTable = 0x02;
     constexpr std::uint8_t modeHasSequences = 0x04;
@@ -52,6 +54,7 @@ std::optional<PsfFont> parsePsf1(Bytes data) {
         return std::nullopt;
     }
     PsfFont font;
+    font.glyphRows = glyphRows;
     font.glyphCount = (mode & mode512) != 0 ? 512 : 256;
     const std::size_t glyphBytes = std::size_t{font.glyphCount} * glyphRows;
     if (data.size() - 4 < glyphBytes) {
@@ -82,7 +85,7 @@ std::optional<PsfFont> parsePsf1(Bytes data) {
 
 // PSF2: 32-byte little-endian header, `length` glyphs, then per glyph UTF-8
 // characters up to 0xFF; 0xFE opens the glyph's sequences, which are skipped.
-std::optional<PsfFont> parsePsf2(Bytes data) {
+std::optional<PsfFont> parsePsf2(Bytes data, std::uint32_t glyphRows) {
     constexpr std::size_t minHeader = 32;
     constexpr std::uint32_t flagHasTable = 0x01;
     if (data.size() < minHeader) {
@@ -105,6 +108,7 @@ std::optional<PsfFont> parsePsf2(Bytes data) {
         return std::nullopt;
     }
     PsfFont font;
+    font.glyphRows = glyphRows;
     font.glyphCount = length;
     font.bitmaps = data.data() + headerSize;
     std::size_t at = headerSize + static_cast<std::size_t>(glyphBytes);
@@ -139,33 +143,40 @@ std::optional<PsfFont> parsePsf2(Bytes data) {
     return font;
 }
 
-std::optional<PsfFont> parsePsf(Bytes data) {
+// A font of 8-pixel-wide glyphs of glyphRows rows, or nothing.
+std::optional<PsfFont> parsePsf(Bytes data, std::uint32_t glyphRows) {
     if (data.size() >= 2 && data[0] == 0x36 && data[1] == 0x04) {
-        return parsePsf1(data);
+        return parsePsf1(data, glyphRows);
     }
     if (data.size() >= 4 && data[0] == 0x72 && data[1] == 0xB5 && data[2] == 0x4A && data[3] == 0x86) {
-        return parsePsf2(data);
+        return parsePsf2(data, glyphRows);
     }
     return std::nullopt;
 }
 
-std::optional<std::array<std::uint8_t, 8>> glyphFor(const PsfFont& font, char32_t code) {
+// Font8x8 or Font8x16: its glyph rows, one byte per row.
+template <typename Font>
+using GlyphRows = typename decltype(Font::glyph)::value_type;
+
+template <typename Font>
+std::optional<GlyphRows<Font>> glyphFor(const PsfFont& font, char32_t code) {
     const auto found = font.glyphOf.find(code);
     if (found == font.glyphOf.end()) {
         return std::nullopt;
     }
-    std::array<std::uint8_t, 8> rows{};
-    const std::uint8_t* bitmap = font.bitmaps + std::size_t{found->second} * glyphRows;
-    for (std::size_t row = 0; row < glyphRows; ++row) {
+    GlyphRows<Font> rows{};
+    const std::uint8_t* bitmap = font.bitmaps + std::size_t{found->second} * font.glyphRows;
+    for (std::size_t row = 0; row < rows.size(); ++row) {
         rows[row] = bitmap[row];
     }
     return rows;
 }
 
-Font8x8 mapCodePage437(const PsfFont& font) {
-    Font8x8 result;
+template <typename Font>
+Font mapCodePage437(const PsfFont& font) {
+    Font result;
     // Byte 0 and the blank show the font's space, or nothing when it has none.
-    const std::array<std::uint8_t, 8> blank = glyphFor(font, blankCode).value_or(std::array<std::uint8_t, 8>{});
+    const GlyphRows<Font> blank = glyphFor<Font>(font, blankCode).value_or(GlyphRows<Font>{});
     for (unsigned byte = 0; byte < 256; ++byte) {
         const auto index = static_cast<std::uint8_t>(byte);
         if (byte == 0x00 || byte == 0x20) {
@@ -174,7 +185,7 @@ Font8x8 mapCodePage437(const PsfFont& font) {
             continue;
         }
         const char32_t code = cp437ToUnicode(index);
-        std::optional<std::array<std::uint8_t, 8>> rows = glyphFor(font, code);
+        std::optional<GlyphRows<Font>> rows = glyphFor<Font>(font, code);
         if (!rows && code == noBreakSpace) {
             rows = blank;
         }
@@ -186,12 +197,18 @@ Font8x8 mapCodePage437(const PsfFont& font) {
     return result;
 }
 
-}  // namespace
-
-std::optional<Font8x8> parseFont8x8(std::span<const std::uint8_t> psf) {
-    const std::optional<PsfFont> font = parsePsf(psf);
+template <typename Font>
+std::optional<Font> parseFont(std::span<const std::uint8_t> psf) {
+    const auto rows = static_cast<std::uint32_t>(std::tuple_size_v<GlyphRows<Font>>);
+    const std::optional<PsfFont> font = parsePsf(psf, rows);
     if (!font) {
         return std::nullopt;
     }
-    return mapCodePage437(*font);
+    return mapCodePage437<Font>(*font);
 }
+
+}  // namespace
+
+std::optional<Font8x8> parseFont8x8(std::span<const std::uint8_t> psf) { return parseFont<Font8x8>(psf); }
+
+std::optional<Font8x16> parseFont8x16(std::span<const std::uint8_t> psf) { return parseFont<Font8x16>(psf); }

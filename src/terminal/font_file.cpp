@@ -65,6 +65,14 @@ std::optional<Font8x8> loadFont8x8(const std::string& path) {
     return parseFont8x8(*data);
 }
 
+std::optional<Font8x16> loadFont8x16(const std::string& path) {
+    const std::optional<Bytes> data = readFontFile(path);
+    if (!data) {
+        return std::nullopt;
+    }
+    return parseFont8x16(*data);
+}
+
 std::optional<Font8x8> loadSystemFont8x8() {
     // 8x8 fonts of the console-setup package, the widest code page 437 coverage first.
     static constexpr const char* candidates[] = {

@@ -6,11 +6,15 @@
 #include <optional>
 #include <string>
 
+#include "console/font8x16.h"
 #include "console/font8x8.h"
 
 // A PSF font file, plain or gzip-compressed; nothing when it cannot be read,
 // is damaged or too large, or is no usable 8x8 font.
 std::optional<Font8x8> loadFont8x8(const std::string& path);
+
+// The same for a font of 8x16 glyphs.
+std::optional<Font8x16> loadFont8x16(const std::string& path);
 
 // The first usable 8x8 font in the system's console font folder, or nothing.
 std::optional<Font8x8> loadSystemFont8x8();

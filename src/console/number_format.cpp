@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -26,7 +28,8 @@ bool isZero(const DecimalDigits& value) { return value.digits == "0"; }
 // 24-bit whole number times a power of two from 2^-149 to 2^104, at most 113
 // significant digits.
 DecimalDigits exactDigits(float value) {
-    const auto bits = std::bit_cast<std::uint32_t>(value);
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
     const auto biased = static_cast<int>((bits >> 23) & 0xFFu);
     std::uint32_t mantissa = bits & 0x7FFFFFu;
     int exponent = -149;
@@ -302,9 +305,18 @@ double parseNumber(std::string_view text) {
                   std::to_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent).ptr);
 
     double magnitude = 0.0;
-    const auto [end, error] = std::from_chars(buffer.data(), buffer.data() + buffer.size(), magnitude);
-    (void)end;
-    if (error == std::errc::result_out_of_range) {
+#if defined(__cpp_lib_to_chars)
+    const bool outOfRange = std::from_chars(buffer.data(), buffer.data() + buffer.size(), magnitude).ec ==
+                            std::errc::result_out_of_range;
+#else
+    // A C++ library without from_chars for doubles (the web build's): its
+    // strtod reads this plain text, which has no locale-dependent part, and
+    // rounds to nearest as from_chars does.
+    errno = 0;
+    magnitude = std::strtod(buffer.c_str(), nullptr);
+    const bool outOfRange = errno == ERANGE;
+#endif
+    if (outOfRange) {
         // Beyond the doubles: infinity when the first significant digit stands
         // far left of the point, zero when far right of it.
         const std::string digits = whole + fraction;

@@ -1,0 +1,24 @@
+#pragma once
+// The browser's key events as PC keys: one table from a KeyboardEvent's key
+// (and code, for the keys whose character depends on the layout) with its
+// modifiers to the character code or scan code the PC keyboard gives.
+
+#include <optional>
+#include <string_view>
+
+#include "console/keys.h"
+
+struct BrowserKeyEvent {
+    std::string_view key;   // KeyboardEvent.key: "a", "à", "Enter", "F1", "ArrowLeft"
+    std::string_view code;  // KeyboardEvent.code: the physical key, "KeyA", "Digit1", "Pause"
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+    bool meta = false;
+};
+
+// The PC key of the event, or nothing when the program takes no key from it
+// (a modifier alone, a dead key, Meta combinations, Ctrl with keys the PC has
+// no code for): those stay the browser's. A character without a code page
+// 437 byte is a key (ScanCode::Unmapped), refused by the screens with the beep.
+std::optional<Key> pcKeyOf(const BrowserKeyEvent& event);

@@ -1,0 +1,34 @@
+#pragma once
+// The display as the pixels of the page's canvas: the text modes as cells of
+// 8x16 pixels (16x16 at 40 columns, as the PC widened them), the 320x200
+// picture doubled. Both fill 640x400, so the canvas never changes size.
+
+#include <array>
+#include <cstdint>
+
+#include "console/display.h"
+#include "console/font8x16.h"
+#include "console/pc_palette.h"
+
+inline constexpr int kCanvasWidth = 640;
+inline constexpr int kCanvasHeight = 400;
+inline constexpr int kCanvasBytes = kCanvasWidth * kCanvasHeight * 4;
+
+// RGBA, row by row from the top, alpha always 255: what putImageData takes.
+using CanvasImage = std::array<std::uint8_t, kCanvasBytes>;
+
+// The blinking cursor's rectangle, in canvas pixels, and its colour (the
+// foreground of the cell under it). The page draws it over the image in the
+// lit half of each blink.
+struct CursorBox {
+    bool shown = false;
+    int x = 0, y = 0, width = 0, height = 0;
+    Rgb colour{0, 0, 0};
+};
+
+// Everything but the cursor. Glyphs the font lacks show as blank cells.
+void drawCanvasImage(const Display& display, const Font8x16& font, CanvasImage& image);
+
+// Where the cursor blinks: only in the text mode, only when the console shows
+// it, an underline in overwrite and the lower half of the cell in insert.
+CursorBox cursorBox(const Display& display);

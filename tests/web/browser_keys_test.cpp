@@ -1,0 +1,143 @@
+#include "web/browser_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+struct Mods {
+    bool shift = false, ctrl = false, alt = false, meta = false;
+};
+constexpr Mods kNone{};
+constexpr Mods kShift{.shift = true};
+constexpr Mods kCtrl{.ctrl = true};
+constexpr Mods kAlt{.alt = true};
+constexpr Mods kAltGr{.ctrl = true, .alt = true};
+constexpr Mods kMeta{.meta = true};
+
+struct Case {
+    const char* name;
+    const char* key;
+    const char* code;
+    Mods mods;
+    std::optional<Key> expected;
+};
+
+std::optional<Key> character(std::uint8_t code) { return characterKey(code); }
+std::optional<Key> scan(std::uint8_t code) { return extendedKey(code); }
+constexpr std::optional<Key> kNotTaken = std::nullopt;
+
+void check(const Case& c) {
+    SCOPED_TRACE(c.name);
+    const std::optional<Key> key =
+        pcKeyOf(BrowserKeyEvent{c.key, c.code, c.mods.shift, c.mods.ctrl, c.mods.alt, c.mods.meta});
+    ASSERT_EQ(key.has_value(), c.expected.has_value());
+    if (key) {
+        EXPECT_EQ(keyName(*key), keyName(*c.expected));
+    }
+}
+
+TEST(BrowserKeys, CharactersAreTheirCodePage437Bytes) {
+    const Case cases[] = {
+        {"letter", "a", "KeyA", kNone, character('a')},
+        {"capital with Shift", "A", "KeyA", kShift, character('A')},
+        {"digit", "3", "Digit3", kNone, character('3')},
+        {"point", ".", "Period", kNone, character('.')},
+        {"blank", " ", "Space", kNone, character(' ')},
+        {"keypad digit", "7", "Numpad7", kNone, character('7')},
+        {"à of the Italian layout", "\u00e0", "Quote", kNone, character(0x85)},
+        {"è", "\u00e8", "BracketLeft", kNone, character(0x8A)},
+        {"é with Shift", "\u00e9", "BracketLeft", kShift, character(0x82)},
+        {"ì", "\u00ec", "Equal", kNone, character(0x8D)},
+        {"ò", "\u00f2", "Semicolon", kNone, character(0x95)},
+        {"ù", "\u00f9", "Backslash", kNone, character(0x97)},
+        {"°", "\u00b0", "Quote", kShift, character(0xF8)},
+        {"@ through AltGr", "@", "Semicolon", kAltGr, character('@')},
+        {"[ through AltGr", "[", "BracketLeft", kAltGr, character('[')},
+        {"euro: no byte, refused by the screens", "\u20ac", "KeyE", kAltGr, scan(ScanCode::Unmapped)},
+        {"emoji", "\U0001F600", "", kNone, scan(ScanCode::Unmapped)},
+    };
+    for (const Case& c : cases) check(c);
+}
+
+TEST(BrowserKeys, NamedKeysGiveTheirCharacterOrScanCode) {
+    const Case cases[] = {
+        {"Enter", "Enter", "Enter", kNone, character(KeyCode::Enter)},
+        {"keypad Enter", "Enter", "NumpadEnter", kNone, character(KeyCode::Enter)},
+        {"Alt-Enter", "Enter", "Enter", kAlt, scan(ScanCode::AltEnter)},
+        {"Backspace", "Backspace", "Backspace", kNone, character(KeyCode::Backspace)},
+        {"Ctrl-Backspace", "Backspace", "Backspace", kCtrl, character(127)},
+        {"Alt-Backspace", "Backspace", "Backspace", kAlt, scan(ScanCode::AltBackspace)},
+        {"Tab", "Tab", "Tab", kNone, character(KeyCode::Tab)},
+        {"Shift-Tab", "Tab", "Tab", kShift, scan(ScanCode::ShiftTab)},
+        {"Esc", "Escape", "Escape", kNone, character(KeyCode::Esc)},
+        {"Up", "ArrowUp", "ArrowUp", kNone, scan(ScanCode::Up)},
+        {"Down", "ArrowDown", "ArrowDown", kNone, scan(ScanCode::Down)},
+        {"Left", "ArrowLeft", "ArrowLeft", kNone, scan(ScanCode::Left)},
+        {"Right", "ArrowRight", "ArrowRight", kNone, scan(ScanCode::Right)},
+        {"Shift does not change the cursor block", "ArrowRight", "ArrowRight", kShift, scan(ScanCode::Right)},
+        {"Home", "Home", "Home", kNone, scan(ScanCode::Home)},
+        {"End", "End", "End", kNone, scan(ScanCode::End)},
+        {"PgUp", "PageUp", "PageUp", kNone, scan(ScanCode::PgUp)},
+        {"PgDn", "PageDown", "PageDown", kNone, scan(ScanCode::PgDn)},
+        {"Ins", "Insert", "Insert", kNone, scan(ScanCode::Ins)},
+        {"Del", "Delete", "Delete", kNone, scan(ScanCode::Del)},
+        {"keypad 4 without NumLock", "ArrowLeft", "Numpad4", kNone, scan(ScanCode::Left)},
+        {"Ctrl-Left", "ArrowLeft", "ArrowLeft", kCtrl, scan(ScanCode::CtrlLeft)},
+        {"Ctrl-Right", "ArrowRight", "ArrowRight", kCtrl, scan(ScanCode::CtrlRight)},
+        {"Ctrl-Home", "Home", "Home", kCtrl, scan(ScanCode::CtrlHome)},
+        {"Ctrl-End", "End", "End", kCtrl, scan(ScanCode::CtrlEnd)},
+        {"Ctrl-PgUp", "PageUp", "PageUp", kCtrl, scan(ScanCode::CtrlPgUp)},
+        {"Ctrl-PgDn", "PageDown", "PageDown", kCtrl, scan(ScanCode::CtrlPgDn)},
+        {"Alt-Up", "ArrowUp", "ArrowUp", kAlt, scan(152)},
+        {"F1", "F1", "F1", kNone, scan(ScanCode::F1)},
+        {"F10", "F10", "F10", kNone, scan(ScanCode::F10)},
+        {"F11", "F11", "F11", kNone, scan(ScanCode::F11)},
+        {"F12", "F12", "F12", kNone, scan(ScanCode::F12)},
+        {"Shift-F1", "F1", "F1", kShift, scan(84)},
+        {"Ctrl-F1", "F1", "F1", kCtrl, scan(94)},
+        {"Alt-F1", "F1", "F1", kAlt, scan(104)},
+        {"Alt-F12", "F12", "F12", kAlt, scan(140)},
+    };
+    for (const Case& c : cases) check(c);
+}
+
+TEST(BrowserKeys, CtrlAndAltCombinationsAsThePcGivesThem) {
+    const Case cases[] = {
+        {"Ctrl-C, a break key", "c", "KeyC", kCtrl, character(3)},
+        {"Ctrl-L", "l", "KeyL", kCtrl, character(12)},
+        {"Ctrl-Shift-A", "A", "KeyA", Mods{.shift = true, .ctrl = true}, character(1)},
+        {"Ctrl with a letter of another layout: the physical key", "\u0441", "KeyC", kCtrl, character(3)},
+        {"Ctrl-[ is Esc", "[", "BracketLeft", kCtrl, character(27)},
+        {"Ctrl-Break: the Pause key with Ctrl", "Cancel", "Pause", kCtrl, scan(ScanCode::Break)},
+        {"Alt-X", "x", "KeyX", kAlt, scan(45)},
+        {"Alt-A on a layout whose Alt types a character", "\u00e5", "KeyA", kAlt, scan(30)},
+        {"Alt-1", "1", "Digit1", kAlt, scan(120)},
+        {"Alt-0", "0", "Digit0", kAlt, scan(129)},
+        {"Alt--", "-", "Minus", kAlt, scan(130)},
+        {"Alt-=", "=", "Equal", kAlt, scan(131)},
+    };
+    for (const Case& c : cases) check(c);
+}
+
+// What the program does not take stays the browser's: no preventDefault.
+TEST(BrowserKeys, KeysWithoutAPcKeyAreLeftToTheBrowser) {
+    const Case cases[] = {
+        {"Shift alone", "Shift", "ShiftLeft", kShift, kNotTaken},
+        {"Control alone", "Control", "ControlLeft", kCtrl, kNotTaken},
+        {"AltGraph alone", "AltGraph", "AltRight", kAltGr, kNotTaken},
+        {"CapsLock", "CapsLock", "CapsLock", kNone, kNotTaken},
+        {"a dead key", "Dead", "BracketLeft", kNone, kNotTaken},
+        {"an unidentified key", "Unidentified", "", kNone, kNotTaken},
+        {"F13", "F13", "F13", kNone, kNotTaken},
+        {"Pause without Ctrl", "Pause", "Pause", kNone, kNotTaken},
+        {"Meta with a letter", "c", "KeyC", kMeta, kNotTaken},
+        {"Ctrl with a digit: the browser's zoom and tabs", "1", "Digit1", kCtrl, kNotTaken},
+        {"Ctrl-+", "+", "BracketRight", kCtrl, kNotTaken},
+        {"Alt with a key that has no Alt code", ".", "Period", kAlt, kNotTaken},
+    };
+    for (const Case& c : cases) check(c);
+}
+
+}  // namespace

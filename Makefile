@@ -6,6 +6,10 @@ ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 DEB_BUILD  ?= build-deb
 FUZZ_BUILD ?= build-fuzz
+# make web: the page in WEB_BUILD, ready for a static host; Emscripten's own
+# build folder beside it, so that the page's folder holds the page alone.
+WEB_BUILD  ?= build-web
+WEB_CMAKE_BUILD ?= build-web-cmake
 PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc)
 # make fuzz: seconds per target and libFuzzer workers per target; the
@@ -18,7 +22,7 @@ WERROR     ?= OFF
 CMAKE_GEN  := -G Ninja
 DEPS       := tools/install-deps.sh
 
-.PHONY: build run test bench fuzz deb deb-check install clean
+.PHONY: build run test bench fuzz deb deb-check install clean web web-serve web-test-deps
 
 # Bare `make`: the program alone. The build folder is configured once, without
 # the tests; `make test` turns them on there (and warnings as errors), and
@@ -34,9 +38,10 @@ run: build
 	./$(BUILD)/reattanze
 
 # Release tests, then the same tests built with the sanitizers and the asserts.
-test:
+test: web web-test-deps
 	@$(DEPS) test
-	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DREATTANZE_TESTS=ON -DREATTANZE_WERROR=ON
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DREATTANZE_TESTS=ON -DREATTANZE_WERROR=ON \
+	  -DREATTANZE_WEB_PAGE=$(CURDIR)/$(WEB_BUILD)
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREATTANZE_SANITIZE=ON \
@@ -76,8 +81,28 @@ deb:
 deb-check: deb
 	tests/package/check_deb.sh $(DEB_BUILD)
 
+# Debian's emscripten runs its JavaScript optimizer with node, which finds
+# acorn only in Debian's own node-modules folder.
+WEB_NODE_PATH = $$(dirname $$(dpkg -L node-acorn | grep -m1 '/acorn$$'))
+
+web:
+	@$(DEPS) web
+	NODE_PATH=$(WEB_NODE_PATH) emcmake cmake -S . -B $(WEB_CMAKE_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
+	  -DREATTANZE_TESTS=OFF -DREATTANZE_WERROR=ON -DREATTANZE_PAGE_DIR=$(CURDIR)/$(WEB_BUILD)
+	NODE_PATH=$(WEB_NODE_PATH) cmake --build $(WEB_CMAKE_BUILD) -j $(JOBS)
+
+# Port 0: the system picks a free port; the server prints it.
+web-serve: web
+	@echo "serving $(WEB_BUILD) (Ctrl-C ends)"
+	python3 -u -m http.server 0 --bind 127.0.0.1 --directory $(WEB_BUILD)
+
+# The browser tests drive Debian's chromium with the pinned playwright-core.
+web-test-deps:
+	@$(DEPS) test web
+	npm ci --prefix tests/web --no-audit --no-fund --silent
+
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) $(WEB_BUILD) $(WEB_CMAKE_BUILD)

@@ -42,6 +42,8 @@ needs_test=(
   "nlohmann-json3-dev header:nlohmann/json.hpp"
   "libvterm-dev pc:vterm"
   "tmux cmd:tmux"
+  "chromium cmd:chromium"
+  "npm cmd:npm"
 )
 needs_bench=(
   "pkg-config cmd:pkg-config"
@@ -58,6 +60,10 @@ needs_deb=(
   "lintian cmd:lintian"
 )
 needs_web=(
+  "emscripten cmd:emcc"
+  "node-acorn file:/usr/share/nodejs/acorn/package.json"
+  "console-setup-linux file:/usr/share/consolefonts/Uni2-VGA16.psf.gz"
+  "python3 cmd:python3"
 )
 
 present() {

@@ -1,0 +1,92 @@
+#include "web/page_terminal.h"
+
+#include <emscripten.h>
+
+#include <cstdlib>
+
+// The page's side of each call lives in page.js, as window.reattanzePage.
+
+EM_JS(void, pageShowFrame,
+      (const std::uint8_t* rgba, int bytes, int cursorShown, int x, int y, int width, int height, int red, int green, int blue),
+      {
+          const box = cursorShown ? {x : x, y : y, width : width, height : height, red : red, green : green, blue : blue}
+                                  : null;
+          reattanzePage.showFrame(HEAPU8.subarray(rgba, rgba + bytes), box);
+      });
+
+EM_JS(void, pageRingBell, (), { reattanzePage.ringBell(); });
+
+EM_JS(void, pageStarted, (), { reattanzePage.started(); });
+
+EM_JS(void, pageEnded, (int status), { reattanzePage.ended(status); });
+
+// Resolves when a key event has been queued, or after timeoutMs (-1: never).
+EM_ASYNC_JS(void, pageWaitForKey, (int timeoutMs), { await reattanzePage.waitForKey(timeoutMs); });
+
+EM_ASYNC_JS(void, pageSleep, (int milliseconds), { await reattanzePage.sleep(milliseconds); });
+
+// The run is over: the program stays suspended, the last page on the canvas.
+EM_ASYNC_JS(void, pageHalt, (), { await new Promise(() => {}); });
+
+namespace {
+
+bool sameDisplay(const Display& a, const Display& b) {
+    return a.mode == b.mode && a.width == b.width && a.rows == b.rows && a.cursorRow == b.cursorRow &&
+           a.cursorColumn == b.cursorColumn && a.cursorVisible == b.cursorVisible &&
+           a.cursorShape == b.cursorShape && a.paletteBackground == b.paletteBackground && a.cells == b.cells &&
+           a.pixels == b.pixels;
+}
+
+}  // namespace
+
+PageTerminal::PageTerminal(const Font8x16& font) : font_(font), image_(std::make_unique<CanvasImage>()) {}
+
+void PageTerminal::start() { pageStarted(); }
+
+void PageTerminal::present(const Display& display) {
+    // The console presents before every wait; an unchanged display is not drawn again.
+    if (shown_ && sameDisplay(*shown_, display)) return;
+    if (!shown_) shown_ = std::make_unique<Display>();
+    *shown_ = display;
+    drawCanvasImage(display, font_, *image_);
+    const CursorBox box = cursorBox(display);
+    pageShowFrame(image_->data(), kCanvasBytes, box.shown, box.x, box.y, box.width, box.height, box.colour.red, box.colour.green,
+                  box.colour.blue);
+}
+
+std::optional<Key> PageTerminal::readKey() {
+    if (keys_.empty()) return std::nullopt;
+    const Key key = keys_.front();
+    keys_.pop_front();
+    return key;
+}
+
+void PageTerminal::waitForInput(int timeoutMs) {
+    if (!keys_.empty()) return;
+    pageWaitForKey(timeoutMs);
+}
+
+void PageTerminal::ringBell() { pageRingBell(); }
+
+void PageTerminal::pause(int milliseconds) { pageSleep(milliseconds); }
+
+void PageTerminal::close() {
+    if (closed_) return;
+    closed_ = true;
+    pageEnded(0);
+}
+
+void PageTerminal::endRun(int status) {
+    closed_ = true;
+    pageEnded(status);
+    pageHalt();
+    std::abort();  // pageHalt never resumes
+}
+
+bool PageTerminal::takeKeyEvent(const BrowserKeyEvent& event) {
+    if (closed_) return false;
+    const std::optional<Key> key = pcKeyOf(event);
+    if (!key) return false;
+    keys_.push_back(*key);
+    return true;
+}

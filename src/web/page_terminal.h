@@ -1,0 +1,39 @@
+#pragma once
+// The browser's Terminal: each display the console presents becomes the
+// canvas image the page shows, key events from the page queue up as PC keys,
+// and the waits hand control back to the browser (Asyncify) until a key
+// arrives or the time has passed, so a waiting program costs no CPU.
+
+#include <deque>
+#include <memory>
+
+#include "console/font8x16.h"
+#include "console/terminal.h"
+#include "web/browser_keys.h"
+#include "web/canvas_image.h"
+
+class PageTerminal : public Terminal {
+public:
+    explicit PageTerminal(const Font8x16& font);
+
+    // The program takes keys from now on; those typed while it loaded come first.
+    void start();
+
+    void present(const Display& display) override;
+    std::optional<Key> readKey() override;
+    void waitForInput(int timeoutMs) override;
+    void ringBell() override;
+    void pause(int milliseconds) override;
+    void close() override;
+    [[noreturn]] void endRun(int status) override;
+
+    // A key event of the page, queued when the program takes it; whether it did.
+    bool takeKeyEvent(const BrowserKeyEvent& event);
+
+private:
+    const Font8x16& font_;
+    std::unique_ptr<CanvasImage> image_;
+    std::unique_ptr<Display> shown_;  // the display the canvas shows; null before the first
+    std::deque<Key> keys_;            // typed ahead, in order, never dropped
+    bool closed_ = false;
+};

@@ -1,0 +1,230 @@
+// The page in headless Chromium: what the canvas shows at each stop of a run
+// typed as key events, against the images of the native console's run of
+// the same keys; the title as the doubled 320x200 picture; the bells; the
+// end of the run; keys typed during the title; a storm of random keys.
+
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { servePage, launchBrowser, openPage, waitUntilIdle } from './page_session.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const pageFolder = process.env.REATTANZE_WEB_PAGE;
+const generator = process.env.REATTANZE_EXPECTED_FRAMES;
+const kWidth = 640;
+const kHeight = 400;
+
+// The key names of the scripts as playwright presses them.
+const kKeyNames = { Enter: 'Enter', F1: 'F1', Esc: 'Escape', Backspace: 'Backspace', 'Ctrl-C': 'Control+c' };
+
+// "{wait}" separates batches; "{Name}" is a named key, any other character itself.
+function parseScript(text) {
+  return text.trimEnd().split('{wait}').map((batch) => {
+    const keys = [];
+    for (let at = 0; at < batch.length;) {
+      if (batch[at] === '{') {
+        const end = batch.indexOf('}', at);
+        const name = batch.slice(at + 1, end);
+        assert.ok(kKeyNames[name], `no key name for {${name}}`);
+        keys.push(kKeyNames[name]);
+        at = end + 1;
+      } else {
+        keys.push(batch[at]);
+        at += 1;
+      }
+    }
+    return keys;
+  });
+}
+
+let folder;
+let served;
+let browser;
+
+// The expected images of one script, made by the native run.
+function expected(name) {
+  execFileSync(generator, [join(here, `${name}.keys`), folder, name]);
+  const facts = JSON.parse(readFileSync(join(folder, `${name}.json`), 'utf8'));
+  return {
+    ...facts,
+    batches: parseScript(readFileSync(join(here, `${name}.keys`), 'utf8')),
+    image: (stop) => readFileSync(join(folder, `${name}-${stop}.rgba`)),
+    titlePicture: () => readFileSync(join(folder, `${name}-title.bin`)),
+  };
+}
+
+async function canvasPixels(page) {
+  const data = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < pixels.length; i += 0x8000) text += String.fromCharCode(...pixels.subarray(i, i + 0x8000));
+    return btoa(text);
+  });
+  return Buffer.from(data, 'base64');
+}
+
+// Fails on the first pixel that differs, naming it.
+function assertSamePixels(actual, wanted, what) {
+  assert.equal(actual.length, wanted.length, `${what}: image size`);
+  const at = actual.compare(wanted) === 0 ? -1 : actual.findIndex((byte, i) => byte !== wanted[i]);
+  if (at >= 0) {
+    const pixel = Math.floor(at / 4);
+    assert.fail(`${what}: pixel (${pixel % kWidth}, ${Math.floor(pixel / kWidth)}) is ` +
+      `${[...actual.subarray(pixel * 4, pixel * 4 + 4)]}, expected ${[...wanted.subarray(pixel * 4, pixel * 4 + 4)]}`);
+  }
+}
+
+async function pageState(page) {
+  return page.evaluate(() => ({ ...reattanzePage.state, endedLine: document.getElementById('ended').className }));
+}
+
+// Types each batch, waits until the program has taken it, and checks the
+// canvas and the bells at that stop; after the last batch the run is over.
+async function typeRun(page, run) {
+  for (const [stop, keys] of run.batches.entries()) {
+    const waitsBefore = (await pageState(page)).waits;
+    for (const key of keys) await page.keyboard.press(key);
+    if (stop >= run.stops) break;
+    // An empty batch is the wait the program is in, or its first.
+    await waitUntilIdle(page, keys.length === 0 ? Math.max(waitsBefore, 1) : waitsBefore + 1);
+    assertSamePixels(await canvasPixels(page), run.image(stop), `stop ${stop}`);
+    assert.equal((await pageState(page)).bells, run.bells[stop], `bells at stop ${stop}`);
+  }
+  await page.waitForFunction(() => reattanzePage.state.ended !== null, null, { timeout: 20000 });
+}
+
+before(async () => {
+  assert.ok(pageFolder && generator, 'REATTANZE_WEB_PAGE and REATTANZE_EXPECTED_FRAMES name the page and the image maker');
+  folder = mkdtempSync(join(tmpdir(), 'reattanze-frames-'));
+  served = await servePage(pageFolder);
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  served?.server.close();
+  if (folder) rmSync(folder, { recursive: true, force: true });
+});
+
+test('the typical run from the title to F shows each stop as the console does', async () => {
+  const run = expected('typical_run');
+  assert.equal(run.status, 0);
+  assert.ok(run.bells.at(-1) > 0, 'the script has a refused answer');
+  const { page, errors } = await openPage(browser, `${served.url}index.html?still`);
+
+  await waitUntilIdle(page, 1);
+  // The title at its end: the 320x200 picture, each pixel doubled.
+  const picture = run.titlePicture();
+  const doubled = Buffer.alloc(kWidth * kHeight * 4);
+  for (let y = 0; y < kHeight; y++) {
+    for (let x = 0; x < kWidth; x++) {
+      const [red, green, blue] = run.palette[picture[(y >> 1) * 320 + (x >> 1)]];
+      doubled.set([red, green, blue, 255], (y * kWidth + x) * 4);
+    }
+  }
+  assertSamePixels(await canvasPixels(page), doubled, 'the title');
+
+  await typeRun(page, run);
+  const state = await pageState(page);
+  assert.equal(state.ended, 0);
+  assert.equal(state.endedLine, 'shown', 'the line under the canvas says the program has ended');
+  assertSamePixels(await canvasPixels(page), run.image('end'), 'the last page after F');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('the break keys end the run with the break message on the page', async () => {
+  const run = expected('break_run');
+  assert.equal(run.status, 130);
+  const { page, errors } = await openPage(browser, `${served.url}index.html?still`);
+  await typeRun(page, run);
+  const state = await pageState(page);
+  assert.equal(state.ended, 130);
+  assert.equal(state.endedLine, 'shown');
+  assertSamePixels(await canvasPixels(page), run.image('end'), 'the page after the break');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('keys typed during the title animation all arrive, in order', async () => {
+  const run = expected('key_burst');
+  const [keys] = run.batches;
+  assert.equal(keys.length, 10);
+  const { page, errors } = await openPage(browser, `${served.url}index.html?still`);
+  await page.waitForFunction(() => reattanzePage.state.frames > 0, null, { polling: 1 });
+  for (const key of keys) await page.keyboard.press(key);
+  const typedDuring = await pageState(page);
+  assert.equal(typedDuring.waits, 0, 'the keys were typed while the title was still animating');
+  await waitUntilIdle(page, 1);
+  assertSamePixels(await canvasPixels(page), run.image(0), 'after the typed-ahead keys');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('keys the program takes are kept from the browser, the others are not', async () => {
+  const { page } = await openPage(browser, `${served.url}index.html?still`);
+  await waitUntilIdle(page, 1);
+  const prevented = await page.evaluate(() => {
+    const cases = {
+      Backspace: { key: 'Backspace', code: 'Backspace' },
+      Tab: { key: 'Tab', code: 'Tab' },
+      F1: { key: 'F1', code: 'F1' },
+      'Ctrl-L': { key: 'l', code: 'KeyL', ctrlKey: true },
+      Shift: { key: 'Shift', code: 'ShiftLeft', shiftKey: true },
+      'Ctrl-+': { key: '+', code: 'Equal', ctrlKey: true },
+    };
+    const result = {};
+    for (const [name, init] of Object.entries(cases)) {
+      const event = new KeyboardEvent('keydown', { ...init, cancelable: true, bubbles: true });
+      dispatchEvent(event);
+      result[name] = event.defaultPrevented;
+    }
+    return result;
+  });
+  assert.deepEqual(prevented, { Backspace: true, Tab: true, F1: true, 'Ctrl-L': true, Shift: false, 'Ctrl-+': false });
+  await page.close();
+});
+
+test('10,000 random key events raise no JavaScript error', async () => {
+  const { page, errors } = await openPage(browser, `${served.url}index.html`);
+  await waitUntilIdle(page, 1);
+  const taken = await page.evaluate(async () => {
+    // A fixed-seed generator (mulberry32), so that a failure comes back.
+    let seed = 20261224;
+    const random = () => {
+      seed = (seed + 0x6D2B79F5) | 0;
+      let t = Math.imul(seed ^ (seed >>> 15), 1 | seed);
+      t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+      return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+    };
+    const keys = [
+      ['1', 'Digit1'], ['2', 'Digit2'], ['3', 'Digit3'], ['0', 'Digit0'], ['.', 'Period'], ['s', 'KeyS'],
+      ['n', 'KeyN'], ['a', 'KeyA'], ['i', 'KeyI'], ['x', 'KeyX'], ['à', 'Quote'], ['€', 'KeyE'], [' ', 'Space'],
+      ['Enter', 'Enter'], ['Backspace', 'Backspace'], ['Tab', 'Tab'], ['Escape', 'Escape'], ['Delete', 'Delete'],
+      ['Insert', 'Insert'], ['ArrowLeft', 'ArrowLeft'], ['ArrowRight', 'ArrowRight'], ['Home', 'Home'],
+      ['End', 'End'], ['F1', 'F1'], ['F10', 'F10'], ['Shift', 'ShiftLeft'], ['Dead', 'BracketLeft'],
+    ];
+    let count = 0;
+    for (let i = 0; i < 10000; i++) {
+      const [key, code] = keys[Math.floor(random() * keys.length)];
+      const event = new KeyboardEvent('keydown', {
+        key, code, cancelable: true, bubbles: true, ctrlKey: random() < 0.02, altKey: random() < 0.02,
+        shiftKey: random() < 0.05,
+      });
+      dispatchEvent(event);
+      if (event.defaultPrevented) count++;
+      // Now and then let the program run, so keys arrive while it works.
+      if (i % 50 === 0) await new Promise((resolve) => setTimeout(resolve, 0));
+    }
+    return count;
+  });
+  assert.ok(taken > 5000, `most keys were taken (${taken})`);
+  await waitUntilIdle(page, 1);
+  assert.deepEqual(errors, []);
+  await page.close();
+});

@@ -1,0 +1,88 @@
+// The page of `make web` in headless Chromium: a static server for its
+// folder on 127.0.0.1 and a browser driven through playwright-core.
+// Shared by the browser tests and the page's benchmarks.
+
+import { createServer } from 'node:http';
+import { readFile, access } from 'node:fs/promises';
+import { constants } from 'node:fs';
+import { extname, join, normalize, delimiter } from 'node:path';
+import { chromium } from 'playwright-core';
+
+const kTypes = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.txt': 'text/plain; charset=utf-8',
+};
+
+// Flags that let headless Chromium run here without a GPU or network.
+export const kChromiumFlags = [
+  '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync',
+];
+
+export async function chromiumOnPath() {
+  for (const folder of (process.env.PATH || '').split(delimiter)) {
+    const candidate = join(folder, 'chromium');
+    try {
+      await access(candidate, constants.X_OK);
+      return candidate;
+    } catch {
+      // not in this folder
+    }
+  }
+  throw new Error('chromium is not on PATH');
+}
+
+// Serves the folder; resolves to {server, url}. Every request is counted
+// with its size, for the page-weight figure.
+export function servePage(folder) {
+  const served = [];
+  const server = createServer(async (request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)).replace(/^\/+/, '');
+    try {
+      const body = await readFile(join(folder, path || 'index.html'));
+      served.push({ path, bytes: body.length });
+      response.writeHead(200, { 'Content-Type': kTypes[extname(path)] || 'application/octet-stream' });
+      response.end(body);
+    } catch {
+      response.writeHead(404);
+      response.end();
+    }
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => {
+      resolve({ server, served, url: `http://127.0.0.1:${server.address().port}/` });
+    });
+  });
+}
+
+export async function launchBrowser() {
+  return chromium.launch({ executablePath: await chromiumOnPath(), args: kChromiumFlags });
+}
+
+// A page that records every JavaScript error, unhandled rejection and
+// console error in `errors`.
+export async function openPage(browser, url) {
+  const page = await browser.newPage({ viewport: { width: 800, height: 600 } });
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(`page error: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error') errors.push(`console error: ${message.text()}`);
+  });
+  await page.addInitScript(() => {
+    window.addEventListener('unhandledrejection', (event) => {
+      console.error(`unhandled rejection: ${event.reason}`);
+    });
+  });
+  await page.goto(url);
+  return { page, errors };
+}
+
+// Resolves when the program waits for a key with every key typed so far
+// used up, and at least `waits` waits have begun.
+export async function waitUntilIdle(page, waits) {
+  await page.waitForFunction(
+    (least) => reattanzePage.state.ended !== null || (reattanzePage.state.waiting && reattanzePage.state.waits >= least),
+    waits, { timeout: 20000, polling: 5 });
+}

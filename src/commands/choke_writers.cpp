@@ -30,9 +30,12 @@ std::string figure(double value, int digits = kSheetDigits)
     return std::string(buffer, fixed.ptr);
 }
 
+// A whole number of turns, strands or millimetres; past a billion, as no
+// real winding has, in the exponent form of the other figures.
 std::string whole(double value)
 {
-    char buffer[32];
+    if (!(value < 1e9)) return figure(value);
+    char buffer[16];
     const std::to_chars_result written =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 0);
     return std::string(buffer, written.ptr);

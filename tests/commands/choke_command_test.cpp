@@ -164,8 +164,8 @@ TEST(ChokeCommand, JsonHoldsEveryFigureExactly)
 }
 
 // Inputs far out at the edges of the doubles still give valid JSON with
-// finite numbers, or a refusal.
-TEST(ChokeCommand, FarOutInputsStayValidJson)
+// finite numbers and a sheet of plain text, or a refusal.
+TEST(ChokeCommand, FarOutInputsStayValidJsonAndText)
 {
     const std::vector<std::string> cases[] = {
         {"--inductance", "1e300", "--current", "1e-152", "--bobbin", "25x25"},
@@ -175,15 +175,20 @@ TEST(ChokeCommand, FarOutInputsStayValidJson)
     };
     for (std::vector<std::string> arguments : cases) {
         SCOPED_TRACE(arguments[1] + " " + arguments[3]);
+        const Outcome sheet = choke(arguments);
+        for (char c : sheet.out) {
+            EXPECT_TRUE(c == '\n' || (c >= ' ' && c <= '~')) << "byte " << static_cast<int>(c);
+        }
         arguments.insert(arguments.end(), {"--format", "json"});
         const Outcome run = choke(arguments);
+        EXPECT_EQ(run.status, sheet.status);
         if (run.status != 0) {
             EXPECT_EQ(run.out, "");
             continue;
         }
         ASSERT_TRUE(nlohmann::json::accept(run.out)) << run.out;
-        const nlohmann::json sheet = nlohmann::json::parse(run.out);
-        for (const auto& [key, value] : sheet.items()) {
+        const nlohmann::json document = nlohmann::json::parse(run.out);
+        for (const auto& [key, value] : document.items()) {
             if (value.is_number()) {
                 EXPECT_TRUE(std::isfinite(value.get<double>())) << key;
             }

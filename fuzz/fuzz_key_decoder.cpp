@@ -98,7 +98,7 @@ void endWithQuiet(KeyDecoder& decoder, std::vector<Key>& keys) {
 
 std::vector<std::string> repliesOf(KeyDecoder& decoder) {
     std::vector<std::string> replies;
-    while (std::optional<std::string> reply = takeReply(decoder)) replies.push_back(*reply);
+    while (std::optional<TerminalReply> reply = takeReply(decoder)) replies.push_back(reply->bytes);
     return replies;
 }
 

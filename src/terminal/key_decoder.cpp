@@ -13,7 +13,8 @@ constexpr std::uint8_t kBelByte = 0x07;
 constexpr std::string_view kPasteStart = "\x1b[200~";
 constexpr std::string_view kPasteEnd = "\x1b[201~";
 constexpr int kMaxParameter = 99999;
-constexpr std::size_t kMaxParameters = 4;
+// Keys use at most three parameters; replies list more (xterm's DA1 has 12).
+constexpr std::size_t kMaxParameters = 32;
 
 // The PC scan codes of one key alone and with Shift, Ctrl or Alt (enhanced
 // keyboard). Shift does not change the keys of the cursor block.
@@ -467,7 +468,12 @@ MatchResult matchEscape(std::string_view bytes) {
     case kEscByte: {
         if (bytes.size() == 2) return needMore();
         const std::string_view rest = bytes.substr(1);
-        if (rest[1] == '[') return afterAltPrefix(matchCsi(rest, true));
+        if (rest[1] == '[') {
+            // A reply is never typed with Alt: the first ESC was Esc.
+            const MatchResult csi = matchCsi(rest, true);
+            if (csi.reply) return keyOf(characterKey(KeyCode::Esc), 1);
+            return afterAltPrefix(csi);
+        }
         if (rest[1] == 'O') return afterAltPrefix(matchSs3(rest, true));
         return keyOf(characterKey(KeyCode::Esc), 1);
     }
@@ -560,9 +566,37 @@ void skipCutSequence(KeyDecoder& decoder) {
     }
 }
 
+// A whole reply in its parts.
+TerminalReply splitReply(std::string_view s) {
+    TerminalReply reply;
+    reply.bytes = std::string(s);
+    if (s.size() < 2) return reply;
+    reply.introducer = s[1];
+    if (reply.introducer != '[') {
+        std::size_t end = s.size();
+        if (byteAt(s, end - 1) == kBelByte) {
+            end -= 1;
+        } else if (end >= 4 && s.substr(end - 2) == "\x1b\\") {
+            end -= 2;
+        }
+        reply.text = std::string(s.substr(2, end - 2));
+        return reply;
+    }
+    std::size_t i = 2;
+    if (i < s.size() && isPrivateMarker(byteAt(s, i))) reply.marker = s[i++];
+    const ParameterScan scan = scanParameters(s, i, true);
+    const std::size_t given = std::min(scan.parameters.count, kMaxParameters);
+    reply.parameters.assign(scan.parameters.values.begin(),
+                            scan.parameters.values.begin() + static_cast<std::ptrdiff_t>(given));
+    i = scan.end;
+    while (i + 1 < s.size()) reply.intermediates.push_back(s[i++]);
+    if (i < s.size()) reply.final = s[i];
+    return reply;
+}
+
 void keepReply(KeyDecoder& decoder, std::string_view reply) {
     if (decoder.replies.size() >= kMaxReplies) decoder.replies.pop_front();
-    decoder.replies.emplace_back(reply);
+    decoder.replies.push_back(splitReply(reply));
 }
 
 }  // namespace
@@ -625,9 +659,9 @@ bool hasPendingBytes(const KeyDecoder& decoder) {
     return decoder.start < decoder.pending.size() || decoder.skipping != Skip::None;
 }
 
-std::optional<std::string> takeReply(KeyDecoder& decoder) {
+std::optional<TerminalReply> takeReply(KeyDecoder& decoder) {
     if (decoder.replies.empty()) return std::nullopt;
-    std::string reply = std::move(decoder.replies.front());
+    TerminalReply reply = std::move(decoder.replies.front());
     decoder.replies.pop_front();
     return reply;
 }

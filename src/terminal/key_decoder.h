@@ -12,14 +12,14 @@
 //   suffixes (~ plain, $ Shift, ^ Ctrl, @ Ctrl-Shift);
 // - Alt with a letter or digit as ESC followed by the character. xterm sends
 //   Alt with a letter as a UTF-8 character instead (Alt-x as U+00F8 "ø"):
-//   that is taken as the character it is, and dropped when, like ø, it has no
-//   code page 437 byte;
-// - UTF-8 text, turned into code page 437 bytes; a character without one is
-//   dropped, as are the glyphs of codes 1-31 (☺ must not read as Ctrl-A);
+//   that is taken as the character it is;
+// - UTF-8 text, turned into code page 437 bytes; a character without one,
+//   like ø, is the Unmapped key, which every screen refuses, and so are the
+//   glyphs of codes 1-31 (☺ must not read as Ctrl-A);
 // - bracketed paste (CSI 200~ … CSI 201~): its inside is text only;
 // - terminal replies (device attributes, mode and setting reports, window
-//   reports, cursor position reports, kitty graphics answers): taken out whole
-//   and kept for takeReply.
+//   reports, cursor position reports, kitty graphics answers): taken out whole,
+//   split into their parts and kept for takeReply.
 // Any other escape sequence is swallowed whole, so no part of it is typed.
 
 #include <cstddef>
@@ -27,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/keys.h"
 
@@ -57,12 +58,26 @@ struct MatchResult {
 // (dropped bytes, swallowed sequences, replies). Empty input needs more.
 MatchResult matchSequence(std::string_view bytes);
 
+// A terminal reply taken out of the input, split into its parts: a control
+// sequence (ESC [ marker parameters intermediates final, ECMA-48 5.4) or a
+// control string (ESC P, ESC _, ESC ] text, ended by ST or BEL).
+struct TerminalReply {
+    std::string bytes;            // the reply as it came ("\x1b[?62;4c")
+    char introducer = 0;          // '[' control sequence; 'P', '_' or ']' control string
+    char marker = 0;              // control sequence: its private marker ('?', '>'); 0: none
+    std::vector<int> parameters;  // control sequence: its parameters ("?62;4c" gives 62, 4)
+    std::string intermediates;    // control sequence: "$" of "?2026;2$y"
+    char final = 0;               // control sequence: its final byte
+    std::string text;             // control string: what stands between the introducer and ST or BEL
+    friend bool operator==(const TerminalReply&, const TerminalReply&) = default;
+};
+
 struct KeyDecoder {
     std::string pending;           // bytes fed and not yet decoded, from `start` on
     std::size_t start = 0;
     bool inPaste = false;          // between CSI 200~ and CSI 201~, however long the paste waits
     Skip skipping = Skip::None;    // the rest of a cut sequence is being skipped
-    std::deque<std::string> replies;  // terminal replies, oldest first
+    std::deque<TerminalReply> replies;  // terminal replies, oldest first
 };
 
 // Appends bytes read from the terminal.
@@ -78,5 +93,5 @@ std::optional<Key> nextKey(KeyDecoder& decoder, int idleMs);
 // with a timeout and calls nextKey again with the time that has passed.
 bool hasPendingBytes(const KeyDecoder& decoder);
 
-// The oldest terminal reply taken out of the input, as its bytes ("\x1b[?62;4c").
-std::optional<std::string> takeReply(KeyDecoder& decoder);
+// The oldest terminal reply taken out of the input.
+std::optional<TerminalReply> takeReply(KeyDecoder& decoder);

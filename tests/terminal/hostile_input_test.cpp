@@ -42,7 +42,7 @@ Decoded decodeReads(const std::vector<std::string>& reads, int pauseMs = 0) {
     }
     while (std::optional<Key> key = nextKey(decoder, kEscTimeoutMs)) out.keys.push_back(*key);
     EXPECT_FALSE(hasPendingBytes(decoder));
-    while (std::optional<std::string> reply = takeReply(decoder)) out.replies.push_back(*reply);
+    while (std::optional<TerminalReply> reply = takeReply(decoder)) out.replies.push_back(reply->bytes);
     return out;
 }
 

@@ -12,6 +12,8 @@ void PrintTo(const Key& key, std::ostream* out) {
     *out << "Key{" << int{key.code} << ", " << int{key.scan} << "}";
 }
 
+void PrintTo(const TerminalReply& reply, std::ostream* out) { *out << ::testing::PrintToString(reply.bytes); }
+
 namespace {
 
 Key ch(char c) { return characterKey(static_cast<std::uint8_t>(c)); }
@@ -27,6 +29,13 @@ std::vector<Key> drain(KeyDecoder& decoder, int idleMs) {
     std::vector<Key> keys;
     while (auto key = nextKey(decoder, idleMs)) keys.push_back(*key);
     return keys;
+}
+
+// The bytes of the oldest reply kept.
+std::optional<std::string> replyBytes(KeyDecoder& decoder) {
+    std::optional<TerminalReply> reply = takeReply(decoder);
+    if (!reply) return std::nullopt;
+    return reply->bytes;
 }
 
 // All the keys of `bytes` fed at once, then a quiet spell.
@@ -319,9 +328,53 @@ TEST(KeyDecoder, TerminalRepliesAreTakenOutWholeAndKept) {
         KeyDecoder decoder;
         feedBytes(decoder, "a" + std::string(row.bytes) + "b");
         EXPECT_EQ(drain(decoder, 0), (std::vector<Key>{ch('a'), ch('b')}));
-        EXPECT_EQ(takeReply(decoder), std::string(row.bytes));
+        EXPECT_EQ(replyBytes(decoder), std::string(row.bytes));
         EXPECT_EQ(takeReply(decoder), std::nullopt);
     }
+}
+
+TEST(KeyDecoder, RepliesAreSplitIntoTheirParts) {
+    struct Case {
+        const char* name;
+        std::string_view bytes;
+        char introducer, marker;
+        std::vector<int> parameters;
+        std::string intermediates;
+        char final;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"DA1 with twelve parameters", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", '[', '?',
+         {64, 1, 2, 6, 9, 15, 16, 17, 18, 21, 22, 28}, "", 'c', ""},
+        {"DECRPM", "\x1b[?2026;2$y", '[', '?', {2026, 2}, "$", 'y', ""},
+        {"sixel size limit", "\x1b[?2;0;1000;925S", '[', '?', {2, 0, 1000, 925}, "", 'S', ""},
+        {"cell size", "\x1b[6;20;9t", '[', 0, {6, 20, 9}, "", 't', ""},
+        {"XTVERSION ended by ST", "\x1bP>|XTerm(379)\x1b\\", 'P', 0, {}, "", 0, ">|XTerm(379)"},
+        {"kitty graphics", "\x1b_Gi=31;OK\x1b\\", '_', 0, {}, "", 0, "Gi=31;OK"},
+        {"OSC ended by BEL", "\x1b]11;rgb:0/0/a\x07", ']', 0, {}, "", 0, "11;rgb:0/0/a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyDecoder decoder;
+        feedBytes(decoder, c.bytes);
+        EXPECT_EQ(drain(decoder, 0), std::vector<Key>{});
+        const std::optional<TerminalReply> reply = takeReply(decoder);
+        ASSERT_TRUE(reply.has_value());
+        EXPECT_EQ(reply->bytes, std::string(c.bytes));
+        EXPECT_EQ(reply->introducer, c.introducer);
+        EXPECT_EQ(reply->marker, c.marker);
+        EXPECT_EQ(reply->parameters, c.parameters);
+        EXPECT_EQ(reply->intermediates, c.intermediates);
+        EXPECT_EQ(reply->final, c.final);
+        EXPECT_EQ(reply->text, c.text);
+    }
+}
+
+TEST(KeyDecoder, EscTypedJustBeforeAReplyStaysEsc) {
+    KeyDecoder decoder;
+    feedBytes(decoder, "\x1b\x1b[?62;4c");
+    EXPECT_EQ(drain(decoder, 0), std::vector<Key>{kEsc});
+    EXPECT_EQ(replyBytes(decoder), std::string("\x1b[?62;4c"));
 }
 
 TEST(KeyDecoder, RepliesSplitAcrossReadsAreStillTakenOut) {
@@ -332,8 +385,8 @@ TEST(KeyDecoder, RepliesSplitAcrossReadsAreStillTakenOut) {
     EXPECT_EQ(drain(decoder, 0), std::vector<Key>{});
     feedBytes(decoder, "\\2");
     EXPECT_EQ(drain(decoder, 0), std::vector<Key>{ch('2')});
-    EXPECT_EQ(takeReply(decoder), std::string("\x1b[?64;4c"));
-    EXPECT_EQ(takeReply(decoder), std::string("\x1bP1$r0 q\x1b\\"));
+    EXPECT_EQ(replyBytes(decoder), std::string("\x1b[?64;4c"));
+    EXPECT_EQ(replyBytes(decoder), std::string("\x1bP1$r0 q\x1b\\"));
 }
 
 TEST(KeyDecoder, OnlyTheLatestRepliesAreKept) {
@@ -341,7 +394,7 @@ TEST(KeyDecoder, OnlyTheLatestRepliesAreKept) {
     for (std::size_t i = 0; i < kMaxReplies + 4; ++i) feedBytes(decoder, "\x1b[?1;" + std::to_string(i) + "c");
     EXPECT_EQ(drain(decoder, 0), std::vector<Key>{});
     for (std::size_t i = 4; i < kMaxReplies + 4; ++i) {
-        EXPECT_EQ(takeReply(decoder), "\x1b[?1;" + std::to_string(i) + "c");
+        EXPECT_EQ(replyBytes(decoder), "\x1b[?1;" + std::to_string(i) + "c");
     }
     EXPECT_EQ(takeReply(decoder), std::nullopt);
 }

@@ -18,6 +18,7 @@ constexpr std::array kNamedKeys = {
     NamedKey{"Backspace", characterKey(KeyCode::Backspace)},
     NamedKey{"Tab", characterKey(KeyCode::Tab)},
     NamedKey{"Break", extendedKey(ScanCode::Break)},
+    NamedKey{"Ctrl-Space", extendedKey(ScanCode::CtrlSpace)},
     NamedKey{"Shift-Tab", extendedKey(ScanCode::ShiftTab)},
     NamedKey{"F1", extendedKey(ScanCode::F1)},
     NamedKey{"F2", extendedKey(ScanCode::F2)},

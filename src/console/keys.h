@@ -16,6 +16,7 @@ struct Key {
 
 namespace ScanCode {
 inline constexpr std::uint8_t Break = 0;
+inline constexpr std::uint8_t CtrlSpace = 3;  // Ctrl-Space and Ctrl-@, the terminal's byte 0
 inline constexpr std::uint8_t ShiftTab = 15;
 inline constexpr std::uint8_t F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65, F8 = 66, F9 = 67,
                               F10 = 68, F11 = 133, F12 = 134;

@@ -606,7 +606,7 @@ MatchResult matchSequence(std::string_view bytes) {
     const std::uint8_t b = byteAt(bytes, 0);
     if (b == kEscByte) return matchEscape(bytes);
     if (b >= 0x80) return matchUtf8(bytes);
-    if (b == 0) return notAKey(1);  // Ctrl-Space: no PC key
+    if (b == 0) return keyOf(extendedKey(ScanCode::CtrlSpace), 1);
     if (b == 0x7F) return keyOf(characterKey(KeyCode::Backspace), 1);
     // Printable ASCII and the controls as their codes: 8 Backspace, 9 Tab,
     // 10 Ctrl-J, 13 Enter, 1-26 Ctrl with a letter, 28-31 Ctrl with \ ] ^ _.

@@ -16,6 +16,7 @@
 // - UTF-8 text, turned into code page 437 bytes; a character without one,
 //   like ø, is the Unmapped key, which every screen refuses, and so are the
 //   glyphs of codes 1-31 (☺ must not read as Ctrl-A);
+// - Ctrl-Space (byte 0) as the PC's key with code 0 and scan code 3;
 // - bracketed paste (CSI 200~ … CSI 201~): its inside is text only;
 // - terminal replies (device attributes, mode and setting reports, window
 //   reports, cursor position reports, kitty graphics answers): taken out whole,

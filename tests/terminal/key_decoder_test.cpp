@@ -263,7 +263,7 @@ const SequenceCase kSwallowCases[] = {
     {"Alt-Backspace", "\x1b\x7f", {ext(ScanCode::AltBackspace)}},
     {"Alt-Tab", "\x1b\t", {ext(ScanCode::AltTab)}},
     {"Esc then Ctrl-C in one read: both keys, the break is not lost", "\x1b\x03", {kEsc, ch(3)}},
-    {"NUL", std::string_view("\0", 1), {}},
+    {"NUL is Ctrl-Space, the PC's key with code 0 and scan code 3", std::string_view("\0", 1), {ext(3)}},
     {"euro sign has no code page 437 byte: refused as a key", "\xe2\x82\xac", {ext(ScanCode::Unmapped)}},
     {"emoji", "\xf0\x9f\x98\x80", {ext(ScanCode::Unmapped)}},
     {"xterm's Alt-x, o-slash, has no code page 437 byte", "\xc3\xb8", {ext(ScanCode::Unmapped)}},

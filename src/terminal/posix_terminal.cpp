@@ -54,6 +54,20 @@ bool isLinuxConsole() {
     return term != nullptr && std::strcmp(term, "linux") == 0;
 }
 
+std::string environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::string(value) : std::string();
+}
+
+ProbeEnvironment probeEnvironment() {
+    ProbeEnvironment environment;
+    environment.term = environmentValue("TERM");
+    environment.colorTerm = environmentValue("COLORTERM");
+    environment.tmux = std::getenv("TMUX") != nullptr;
+    environment.screen = std::getenv("STY") != nullptr;
+    return environment;
+}
+
 }  // namespace
 
 PosixTerminal::PosixTerminal(int inputFd, int outputFd, Palette palette)
@@ -69,13 +83,13 @@ bool PosixTerminal::start() {
     started_ = true;
     traits_.linuxConsole = isLinuxConsole();
     traits_.backgroundErase = erasesWithBackground();
+    environment_ = probeEnvironment();
     refreshSize();
     takeCookedKeys();
     if (!traits_.linuxConsole) probe();
-    traits_.sixel = hasSixel(replies_);
-    traits_.kitty = replies_.kittyGraphics;
+    fillProbedTraits(traits_, probe_.replies, environment_);
     if (palette_ == Palette::Terminal) traits_.colours = ColourMode::Sgr16;
-    renderer_ = Renderer(replies_.cursorShape);
+    renderer_ = Renderer(probe_.replies.cursorShape);
     refreshSize();
     writeToTerminal(out_, startSequence(traits_));
     updateRestoreBytes();
@@ -103,31 +117,29 @@ void PosixTerminal::takeCookedKeys() {
     lastByteMs_ = monotonicMs();
 }
 
-// One write of every query, then replies are taken out until the DA1 reply
-// (asked last) is in; every other byte is a typed key.
+// Each round of queries in one write, then input is read until the round's
+// DA1 reply (asked last) is in. The key decoder takes the replies out; every
+// other byte is typed keys, kept in order.
 void PosixTerminal::probe() {
-    writeToTerminal(out_, probeQueries());
-    ProbeScan scan;
-    const std::int64_t deadline = monotonicMs() + kProbeTimeoutMs;
-    char buffer[kReadChunk];
-    while (!scan.replies.deviceAttributesSeen) {
+    probing_ = true;
+    writeToTerminal(out_, beginProbe(probe_));
+    std::int64_t deadline = monotonicMs() + kProbeTimeoutMs;
+    while (!probe_.finished) {
         const int wait = remainingMs(deadline);
         if (wait == 0) break;
         struct pollfd p {in_, POLLIN, 0};
         const int r = ::poll(&p, 1, wait);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) break;
-        const ssize_t n = ::read(in_, buffer, sizeof buffer);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n <= 0) break;  // a hang-up shows in the first wait for keys
-        scanProbeBytes(scan, std::string_view(buffer, static_cast<std::size_t>(n)));
+        if (!readInput()) break;  // a hang-up shows in the first wait for keys
+        decodeKeys();
+        if (!probeQueries_.empty()) {
+            writeToTerminal(out_, probeQueries_);
+            probeQueries_.clear();
+            deadline = monotonicMs() + kProbeTimeoutMs;
+        }
     }
-    finishProbeScan(scan);
-    replies_ = scan.replies;
-    if (!scan.keys.empty()) {
-        feedBytes(decoder_, scan.keys);
-        lastByteMs_ = monotonicMs();
-    }
+    probing_ = false;
 }
 
 void PosixTerminal::refreshSize() {
@@ -138,13 +150,13 @@ void PosixTerminal::refreshSize() {
     }
     // A line without a size (a serial console) is taken as the page's size.
     if (window_.columns <= 0 || window_.rows <= 0) window_ = WindowSize{80, 24, 0, 0};
-    const CellPixels cell = cellPixelSize(replies_, window_);
+    const CellPixels cell = cellPixelSize(probe_.replies, window_);
     traits_.cellPixelWidth = cell.width;
     traits_.cellPixelHeight = cell.height;
 }
 
 void PosixTerminal::updateRestoreBytes() {
-    std::string bytes = endSequence(renderer_, traits_, replies_.cursorShape);
+    std::string bytes = endSequence(renderer_, traits_, probe_.replies.cursorShape);
     if (bytes == restoreBytes_) return;
     restoreBytes_ = std::move(bytes);
     setRestoreBytes(out_, restoreBytes_);
@@ -187,17 +199,23 @@ void PosixTerminal::handleSignals() {
     ::_exit(128 + SIGHUP);
 }
 
-void PosixTerminal::readAvailable() {
+// One read of what is ready; false when the terminal is gone.
+bool PosixTerminal::readInput() {
     char buffer[kReadChunk];
+    const ssize_t n = ::read(in_, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+    if (n <= 0) return false;
+    // An ESC that has already waited out its timeout is a key of its own,
+    // whatever arrives after it, even when the wake-up came late.
+    if (hasPendingBytes(decoder_)) decodeKeys();
+    feedBytes(decoder_, std::string_view(buffer, static_cast<std::size_t>(n)));
+    lastByteMs_ = monotonicMs();
+    return true;
+}
+
+void PosixTerminal::readAvailable() {
     for (int chunks = 0; chunks < 16 && inputReady(in_); ++chunks) {
-        const ssize_t n = ::read(in_, buffer, sizeof buffer);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n <= 0) hangUp();
-        // An ESC that has already waited out its timeout is a key of its own,
-        // whatever arrives after it, even when the wake-up came late.
-        if (hasPendingBytes(decoder_)) decodeKeys();
-        feedBytes(decoder_, std::string_view(buffer, static_cast<std::size_t>(n)));
-        lastByteMs_ = monotonicMs();
+        if (!readInput()) hangUp();
     }
 }
 
@@ -205,8 +223,9 @@ void PosixTerminal::decodeKeys() {
     const std::int64_t idle = monotonicMs() - lastByteMs_;
     const int idleMs = idle > 1000000 ? 1000000 : static_cast<int>(idle);
     while (std::optional<Key> key = nextKey(decoder_, idleMs)) keys_.push_back(*key);
-    // Late answers to the start-up queries; nothing asks for more.
-    while (takeReply(decoder_)) {
+    // Replies after the start-up queries are late answers; nothing asks for more.
+    while (std::optional<TerminalReply> reply = takeReply(decoder_)) {
+        if (probing_) probeQueries_ += takeProbeReply(probe_, *reply, environment_);
     }
 }
 

@@ -37,6 +37,7 @@ public:
 private:
     void takeCookedKeys();
     void probe();
+    bool readInput();
     void readAvailable();
     void decodeKeys();
     void handleSignals();
@@ -55,7 +56,10 @@ private:
     std::int64_t lastByteMs_ = 0;   // when the last byte arrived, for the Esc timeout
     Renderer renderer_;
     TerminalTraits traits_;
-    ProbeReplies replies_;
+    ProbeState probe_;
+    ProbeEnvironment environment_;
+    bool probing_ = false;           // replies go to probe_
+    std::string probeQueries_;       // the next round of queries, to be written
     WindowSize window_;
     std::string restoreBytes_;
     const Display* last_ = nullptr;  // redrawn in full after a resize or a stop

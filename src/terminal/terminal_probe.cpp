@@ -1,206 +1,244 @@
 #include "terminal/terminal_probe.h"
 
+#include <array>
 #include <cstddef>
 #include <optional>
 
+#include "terminal/kitty_image.h"
+
 namespace {
 
-constexpr char kEsc = '\x1b';
-// Longest reply we wait for; anything longer is not one of ours.
-constexpr std::size_t kMaxReply = 256;
+constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
 
-enum class Form { NotReply, Partial, Reply };
+// The terminal names, as XTVERSION gives them, of terminals known to speak
+// the kitty graphics protocol.
+constexpr std::array<std::string_view, 3> kKittyGraphicsTerminals = {"kitty", "WezTerm", "ghostty"};
 
-struct Match {
-    Form form = Form::NotReply;
-    std::size_t length = 0;
-};
+// The capabilities asked with XTGETTCAP, by their terminfo names.
+constexpr std::string_view kDirectColourCapabilities[] = {"RGB", "Tc"};
+constexpr std::string_view kColourCountCapability = "colors";
 
-// A list of decimal parameters separated by ';' ("" gives no parameters);
-// nothing when another byte is in it.
-std::optional<std::vector<int>> parameterList(std::string_view text) {
-    std::vector<int> values;
-    if (text.empty()) return values;
-    int value = 0;
+// The 24-bit background set and read back to see whether the terminal keeps it.
+constexpr std::array<int, 5> kEchoColour = {48, 2, 1, 2, 3};
+
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+std::string hexOf(std::string_view text) {
+    constexpr std::string_view digits = "0123456789ABCDEF";
+    std::string out;
     for (char c : text) {
-        if (c == ';') {
-            values.push_back(value);
-            value = 0;
-        } else if (c >= '0' && c <= '9') {
-            if (value < 1000000) value = value * 10 + (c - '0');
-        } else {
-            return std::nullopt;
+        const auto byte = static_cast<unsigned char>(c);
+        out += digits[byte >> 4];
+        out += digits[byte & 0x0F];
+    }
+    return out;
+}
+
+std::optional<int> hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return std::nullopt;
+}
+
+// Hex pairs as text; nothing when they are not.
+std::optional<std::string> textOfHex(std::string_view hex) {
+    if (hex.size() % 2 != 0) return std::nullopt;
+    std::string out;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const auto high = hexDigit(hex[i]);
+        const auto low = hexDigit(hex[i + 1]);
+        if (!high || !low) return std::nullopt;
+        out += static_cast<char>(*high * 16 + *low);
+    }
+    return out;
+}
+
+// A decimal number of at most nine digits; nothing otherwise.
+std::optional<int> decimal(std::string_view digits) {
+    if (digits.empty() || digits.size() > 9) return std::nullopt;
+    int value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+std::string capabilityQuery(std::string_view name) { return "\x1bP+q" + hexOf(name) + "\x1b\\"; }
+
+// XTGETTCAP: "1+r" name [= value], names and values in hex; "0+r" is a no.
+void takeCapability(ProbeReplies& replies, std::string_view text) {
+    if (!startsWith(text, "1+r")) return;
+    text.remove_prefix(3);
+    const std::size_t equals = text.find('=');
+    const auto name = textOfHex(text.substr(0, equals));
+    if (!name) return;
+    for (std::string_view direct : kDirectColourCapabilities) {
+        if (*name == direct) replies.directColourCapability = true;
+    }
+    if (*name == kColourCountCapability && equals != std::string_view::npos) {
+        const auto value = textOfHex(text.substr(equals + 1));
+        if (value) {
+            if (const auto count = decimal(*value)) replies.colourCount = *count;
         }
     }
-    values.push_back(value);
-    return values;
 }
 
-// ESC [ private? parameters intermediates final (ECMA-48 5.4).
-Match matchCsi(std::string_view s, ProbeReplies& replies) {
-    std::size_t i = 2;
-    char marker = 0;
-    if (i < s.size() && s[i] >= '<' && s[i] <= '?') marker = s[i++];
-    const std::size_t paramStart = i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= ';') ++i;
-    const std::size_t paramEnd = i;
-    while (i < s.size() && s[i] >= ' ' && s[i] <= '/') ++i;
-    const std::size_t interEnd = i;
-    if (i >= s.size()) return {i < kMaxReply ? Form::Partial : Form::NotReply, 0};
-    const char final = s[i];
-    if (final < '@' || final > '~') return {};
-    const std::size_t length = i + 1;
-
-    auto params = parameterList(s.substr(paramStart, paramEnd - paramStart));
-    if (!params) return {};
-    const std::string_view inter = s.substr(paramEnd, interEnd - paramEnd);
-
-    if (marker == '?' && inter.empty() && final == 'c') {
-        replies.deviceAttributesSeen = true;
-        replies.deviceAttributes = *params;
-        return {Form::Reply, length};
+// The numbers of an SGR setting as DECRQSS reports it ("0;48:2::1:2:3"):
+// sub-parameters count as parameters, empty ones (the colour space) are
+// passed over.
+std::vector<int> sgrNumbers(std::string_view setting) {
+    std::vector<int> numbers;
+    std::size_t start = 0;
+    while (start <= setting.size()) {
+        std::size_t end = setting.find_first_of(";:", start);
+        if (end == std::string_view::npos) end = setting.size();
+        if (const auto n = decimal(setting.substr(start, end - start))) numbers.push_back(*n);
+        start = end + 1;
     }
-    if (marker == '?' && inter == "$" && final == 'y' && params->size() == 2) {
-        if ((*params)[0] == 2026) replies.synchronizedOutput = (*params)[1];
-        return {Form::Reply, length};
-    }
-    if (marker == 0 && inter.empty() && final == 't' && params->size() == 3) {
-        const int kind = (*params)[0];
-        if (kind == 6) {
-            replies.cellPixelHeight = (*params)[1];
-            replies.cellPixelWidth = (*params)[2];
-            return {Form::Reply, length};
-        }
-        if (kind == 4) {
-            replies.windowPixelHeight = (*params)[1];
-            replies.windowPixelWidth = (*params)[2];
-            return {Form::Reply, length};
-        }
-    }
-    return {};
+    return numbers;
 }
 
-// ESC <introducer> content ESC \ : the content, or how far the match got.
-struct StringMatch {
-    Form form = Form::NotReply;
-    std::size_t length = 0;
-    std::string_view content;
-};
-
-StringMatch matchStringSequence(std::string_view s) {
-    for (std::size_t i = 2; i < s.size(); ++i) {
-        if (s[i] != kEsc) continue;
-        if (i + 1 >= s.size()) return {Form::Partial, 0, {}};
-        if (s[i + 1] != '\\') return {};
-        return {Form::Reply, i + 2, s.substr(2, i - 2)};
+bool holdsEchoColour(const std::vector<int>& numbers) {
+    for (std::size_t i = 0; i + kEchoColour.size() <= numbers.size(); ++i) {
+        bool same = true;
+        for (std::size_t k = 0; k < kEchoColour.size(); ++k) same = same && numbers[i + k] == kEchoColour[k];
+        if (same) return true;
     }
-    return {s.size() < kMaxReply ? Form::Partial : Form::NotReply, 0, {}};
+    return false;
 }
 
-bool opensWith(std::string_view text, std::string_view prefix, bool complete) {
-    if (text.size() < prefix.size()) return !complete && prefix.substr(0, text.size()) == text;
-    return text.substr(0, prefix.size()) == prefix;
-}
-
-// DECRQSS reply: ESC P Ps $ r Pt ESC \ with Ps 0 or 1 (terminals differ on
-// which one means valid); Pt "2 q" gives the shape "2".
-Match matchDcs(std::string_view s, ProbeReplies& replies) {
-    StringMatch m = matchStringSequence(s);
-    std::string_view content = m.form == Form::Reply ? m.content : s.substr(2);
-    const bool complete = m.form == Form::Reply;
-    const bool opens = opensWith(content, "1$r", complete) || opensWith(content, "0$r", complete);
-    if (!opens || m.form == Form::NotReply) return {};
-    if (!complete) return {Form::Partial, 0};
-
-    std::string_view text = content.substr(3);
+// DECRQSS: Ps $ r Pt, with Ps 1 or 0 (terminals differ on which one means
+// valid); Pt "2 q" gives the cursor shape "2", Pt "...m" the SGR in force.
+void takeSetting(ProbeReplies& replies, std::string_view text) {
+    if (!startsWith(text, "1$r") && !startsWith(text, "0$r")) return;
+    text.remove_prefix(3);
     if (text.size() >= 3 && text.substr(text.size() - 2) == " q") {
-        std::string_view digits = text.substr(0, text.size() - 2);
-        bool allDigits = true;
-        for (char c : digits) allDigits = allDigits && c >= '0' && c <= '9';
-        if (allDigits) replies.cursorShape = std::string(digits);
+        const std::string_view digits = text.substr(0, text.size() - 2);
+        if (decimal(digits)) replies.cursorShape = std::string(digits);
+    } else if (!text.empty() && text.back() == 'm') {
+        if (holdsEchoColour(sgrNumbers(text.substr(0, text.size() - 1)))) replies.directColourEcho = true;
     }
-    return {Form::Reply, m.length};
 }
 
-// Kitty graphics reply: ESC _ G keys ; message ESC \ .
-Match matchApc(std::string_view s, ProbeReplies& replies) {
-    StringMatch m = matchStringSequence(s);
-    const bool complete = m.form == Form::Reply;
-    std::string_view content = complete ? m.content : s.substr(2);
-    if (!opensWith(content, "G", complete) || m.form == Form::NotReply) return {};
-    if (!complete) return {Form::Partial, 0};
+// Kitty graphics: G keys ; message, with our id among the keys.
+void takeKittyAnswer(ProbeReplies& replies, std::string_view text) {
+    if (!startsWith(text, "G")) return;
+    text.remove_prefix(1);
+    const std::size_t semicolon = text.find(';');
+    if (semicolon == std::string_view::npos) return;
+    const std::string_view keys = text.substr(0, semicolon);
+    const std::string ours = "i=" + std::to_string(kTitleImageId);
+    bool mine = false;
+    std::size_t start = 0;
+    while (start <= keys.size()) {
+        std::size_t comma = keys.find(',', start);
+        if (comma == std::string_view::npos) comma = keys.size();
+        mine = mine || keys.substr(start, comma - start) == ours;
+        start = comma + 1;
+    }
+    if (mine && text.substr(semicolon + 1) == "OK") replies.kittyGraphics = true;
+}
 
-    std::string_view body = content.substr(1);
-    const std::size_t semicolon = body.find(';');
-    if (semicolon != std::string_view::npos) {
-        std::string_view keys = body.substr(0, semicolon);
-        std::string_view message = body.substr(semicolon + 1);
-        bool ours = false;
-        std::size_t start = 0;
-        while (start <= keys.size()) {
-            std::size_t comma = keys.find(',', start);
-            if (comma == std::string_view::npos) comma = keys.size();
-            if (keys.substr(start, comma - start) == "i=31") ours = true;
-            start = comma + 1;
+void takeControlSequence(ProbeReplies& replies, const TerminalReply& reply) {
+    const std::vector<int>& p = reply.parameters;
+    if (reply.marker == '?' && reply.intermediates.empty() && reply.final == 'c') {
+        ++replies.deviceAttributesReplies;
+        replies.deviceAttributes = p;
+    } else if (reply.marker == '?' && reply.intermediates == "$" && reply.final == 'y' && p.size() == 2) {
+        if (p[0] == 2026) replies.synchronizedOutput = p[1];
+    } else if (reply.marker == '?' && reply.intermediates.empty() && reply.final == 'S' && p.size() == 4) {
+        // XTSMGRAPHICS: item 2 (sixel geometry), status 0 (success), width, height.
+        if (p[0] == 2 && p[1] == 0 && p[2] > 0 && p[3] > 0) {
+            replies.sixelMaxWidth = p[2];
+            replies.sixelMaxHeight = p[3];
         }
-        if (ours && message == "OK") replies.kittyGraphics = true;
+    } else if (reply.marker == 0 && reply.intermediates.empty() && reply.final == 't' && p.size() == 3) {
+        if (p[0] == 6) {
+            replies.cellPixelHeight = p[1];
+            replies.cellPixelWidth = p[2];
+        } else if (p[0] == 4) {
+            replies.windowPixelHeight = p[1];
+            replies.windowPixelWidth = p[2];
+        }
     }
-    return {Form::Reply, m.length};
 }
 
-Match matchReply(std::string_view s, ProbeReplies& replies) {
-    if (s.size() < 2) return {Form::Partial, 0};
-    switch (s[1]) {
-        case '[': return matchCsi(s, replies);
-        case 'P': return matchDcs(s, replies);
-        case '_': return matchApc(s, replies);
-        default: return {};
+bool underTmux(const ProbeReplies& replies, const ProbeEnvironment& environment) {
+    return environment.tmux || startsWith(environment.term, "tmux") || startsWith(replies.terminalVersion, "tmux");
+}
+
+// GNU screen reads our output itself, and passes device control strings on
+// to the terminal around it, whose answers then speak for that terminal.
+bool underScreen(const ProbeEnvironment& environment) {
+    return !environment.tmux && (environment.screen || startsWith(environment.term, "screen"));
+}
+
+bool namesCube256(std::string_view term) {
+    return term.find("256color") != std::string_view::npos || term.find("256colour") != std::string_view::npos;
+}
+
+// The queries sent only to a terminal whose first answers showed it understands them.
+std::string secondRound(const ProbeReplies& replies, const ProbeEnvironment& environment) {
+    std::string queries;
+    if (hasSixel(replies)) queries += "\x1b[?2;1;0S";
+    if (speaksKittyGraphics(replies, environment)) {
+        queries += "\x1b_Gi=" + std::to_string(kTitleImageId) + ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
     }
+    if (!queries.empty()) queries += kDeviceAttributesQuery;
+    return queries;
 }
 
 }  // namespace
 
-std::string probeQueries() {
-    return "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
-           "\x1b[16t"
-           "\x1b[14t"
-           "\x1bP$q q\x1b\\"
-           "\x1b[?2026$p"
-           "\x1b[c";
+std::string beginProbe(ProbeState& probe) {
+    probe = ProbeState{};
+    probe.roundsAsked = 1;
+    std::string queries = "\x1b[>q"  // XTVERSION
+                          "\x1b[16t"
+                          "\x1b[14t"
+                          "\x1bP$q q\x1b\\"
+                          "\x1b[?2026$p";
+    for (std::string_view name : kDirectColourCapabilities) queries += capabilityQuery(name);
+    queries += capabilityQuery(kColourCountCapability);
+    queries += "\x1b[0;48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m";
+    queries += kDeviceAttributesQuery;
+    return queries;
 }
 
-void scanProbeBytes(ProbeScan& scan, std::string_view bytes) {
-    if (scan.replies.deviceAttributesSeen) {
-        scan.keys.append(bytes);
-        return;
-    }
-    scan.pending.append(bytes);
-    const std::string_view s = scan.pending;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        if (scan.replies.deviceAttributesSeen) {
-            scan.keys.append(s.substr(i));
-            i = s.size();
+std::string takeProbeReply(ProbeState& probe, const TerminalReply& reply, const ProbeEnvironment& environment) {
+    if (probe.finished) return {};
+    ProbeReplies& replies = probe.replies;
+    const int roundsAnswered = replies.deviceAttributesReplies;
+    switch (reply.introducer) {
+        case '[':
+            takeControlSequence(replies, reply);
             break;
-        }
-        if (s[i] != kEsc) {
-            scan.keys.push_back(s[i++]);
-            continue;
-        }
-        Match m = matchReply(s.substr(i), scan.replies);
-        if (m.form == Form::Partial) break;
-        if (m.form == Form::Reply) {
-            i += m.length;
-        } else {
-            scan.keys.push_back(s[i++]);
-        }
+        case 'P':
+            if (startsWith(reply.text, ">|")) {
+                replies.terminalVersion = reply.text.substr(2);
+            } else if (reply.text.find("+r") == 1) {
+                takeCapability(replies, reply.text);
+            } else {
+                takeSetting(replies, reply.text);
+            }
+            break;
+        case '_':
+            takeKittyAnswer(replies, reply.text);
+            break;
+        default:
+            break;
     }
-    scan.pending.erase(0, i);
-}
-
-void finishProbeScan(ProbeScan& scan) {
-    scan.keys.append(scan.pending);
-    scan.pending.clear();
+    if (replies.deviceAttributesReplies == roundsAnswered) return {};
+    std::string queries;
+    if (probe.roundsAsked == 1) queries = secondRound(replies, environment);
+    if (queries.empty()) {
+        probe.finished = true;
+    } else {
+        probe.roundsAsked = 2;
+    }
+    return queries;
 }
 
 bool hasSixel(const ProbeReplies& replies) {
@@ -210,6 +248,40 @@ bool hasSixel(const ProbeReplies& replies) {
         if (replies.deviceAttributes[i] == 4) return true;
     }
     return false;
+}
+
+bool speaksKittyGraphics(const ProbeReplies& replies, const ProbeEnvironment& environment) {
+    if (underTmux(replies, environment) || underScreen(environment)) return false;
+    for (std::string_view name : kKittyGraphicsTerminals) {
+        if (startsWith(replies.terminalVersion, name)) return true;
+    }
+    return false;
+}
+
+ColourMode detectColourMode(const ProbeReplies& replies, const ProbeEnvironment& environment) {
+    if (startsWith(environment.term, "linux")) return ColourMode::Sgr16;
+    if (!underScreen(environment)) {
+        if (environment.colorTerm == "truecolor" || environment.colorTerm == "24bit") return ColourMode::Direct24;
+        if (replies.directColourCapability || replies.directColourEcho || replies.colourCount >= (1 << 24)) {
+            return ColourMode::Direct24;
+        }
+        if (replies.colourCount >= 256) return ColourMode::Cube256;
+    }
+    if (namesCube256(environment.term)) return ColourMode::Cube256;
+    return ColourMode::Sgr16;
+}
+
+void fillProbedTraits(TerminalTraits& traits, const ProbeReplies& replies, const ProbeEnvironment& environment) {
+    traits.sixel = hasSixel(replies);
+    traits.kitty = replies.kittyGraphics && speaksKittyGraphics(replies, environment);
+    // A terminal with both shows the kitty picture, for which no limit is
+    // reported: the sixel limit counts only where sixel is the way.
+    traits.maxGraphicWidth = traits.sixel && !traits.kitty ? replies.sixelMaxWidth : 0;
+    traits.maxGraphicHeight = traits.sixel && !traits.kitty ? replies.sixelMaxHeight : 0;
+    // DECRPM states 1 (set), 2 (reset) and 3 (always set) claim the mode;
+    // 0 (unknown) and 4 (always reset) do not.
+    traits.synchronizedOutput = replies.synchronizedOutput >= 1 && replies.synchronizedOutput <= 3;
+    traits.colours = detectColourMode(replies, environment);
 }
 
 CellPixels cellPixelSize(const ProbeReplies& replies, const WindowSize& window) {

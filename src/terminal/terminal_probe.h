@@ -1,46 +1,86 @@
 #pragma once
-// The questions put to the terminal at start and the parsing of its answers.
-// All queries go out in one write with the primary device attributes (DA1)
-// last: terminals answer in order, so once the DA1 reply is in, every reply
-// that will come has come. Until then, replies are taken out of the input by
-// their form and every other byte is kept, in order, as typed keys.
-// Nothing here does I/O.
+// The questions put to the terminal at start, what its answers say, and the
+// traits that follow from them. Each round of queries goes out in one write
+// with the primary device attributes (DA1) last: terminals answer in order,
+// so once the DA1 reply of a round is in, every reply of that round has come.
+// The first round asks what every terminal may be asked, XTVERSION first; a
+// second round asks only what the first round's answers showed the terminal
+// to understand (its sixel size limit, the kitty graphics query), so that no
+// terminal or multiplexer is sent a string it might show or keep.
+// The replies are read from the key decoder, which takes them out of the
+// typed keys. Nothing here does I/O.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "terminal/key_decoder.h"
+#include "terminal/renderer.h"
+
 struct ProbeReplies {
-    bool deviceAttributesSeen = false;     // the DA1 reply arrived
-    std::vector<int> deviceAttributes;     // its parameter list, "?62;4;22c" gives 62, 4, 22
-    bool kittyGraphics = false;            // the graphics query was answered OK
+    int deviceAttributesReplies = 0;       // DA1 replies seen: one ends each round
+    std::vector<int> deviceAttributes;     // the DA1 parameter list, "?62;4;22c" gives 62, 4, 22
+    std::string terminalVersion;           // the XTVERSION text ("XTerm(379)", "tmux 3.3a"); empty: none
+    bool kittyGraphics = false;            // the kitty graphics query was answered OK
     std::string cursorShape;               // DECSCUSR parameter of the DECRQSS reply ("2"); empty: none
     int cellPixelWidth = 0;                // CSI 6;h;w t
     int cellPixelHeight = 0;
     int windowPixelWidth = 0;              // CSI 4;h;w t (the text area)
     int windowPixelHeight = 0;
-    int synchronizedOutput = -1;           // DECRPM answer for mode 2026; -1: none
+    int synchronizedOutput = -1;           // DECRPM state of mode 2026; -1: no answer
+    int sixelMaxWidth = 0;                 // XTSMGRAPHICS: the largest sixel image; 0: no answer
+    int sixelMaxHeight = 0;
+    bool directColourCapability = false;   // XTGETTCAP answered RGB or Tc
+    int colourCount = 0;                   // XTGETTCAP colors; 0: no answer
+    bool directColourEcho = false;         // DECRQSS SGR gave back the 24-bit colour that was set
 };
 
-struct ProbeScan {
+// The environment values that count as hints: TERM, COLORTERM, and whether
+// TMUX or STY (GNU screen) are set.
+struct ProbeEnvironment {
+    std::string term;
+    std::string colorTerm;
+    bool tmux = false;
+    bool screen = false;
+};
+
+struct ProbeState {
     ProbeReplies replies;
-    std::string keys;     // bytes that belong to no reply: typed keys, in order
-    std::string pending;  // the start of a sequence that may still become a reply
+    int roundsAsked = 0;
+    bool finished = false;  // the DA1 reply of the last round asked is in
 };
 
-// The query bytes, sent in one write: kitty graphics query, cell size (16 t),
-// text area size (14 t), cursor shape (DECRQSS DECSCUSR), mode 2026, DA1.
-std::string probeQueries();
+// The first round's queries, to be written in one go: XTVERSION, cell size
+// (16 t), text area size (14 t), cursor shape (DECRQSS DECSCUSR), mode 2026
+// (DECRQM), the colour capabilities (XTGETTCAP RGB, Tc and colors; a 24-bit
+// background set, read back with DECRQSS SGR and reset), DA1.
+std::string beginProbe(ProbeState& probe);
 
-// Takes the next bytes read from the terminal. Once the DA1 reply has been
-// seen, the bytes after it are all keys.
-void scanProbeBytes(ProbeScan& scan, std::string_view bytes);
-
-// No more replies will be waited for: what is pending becomes keys.
-void finishProbeScan(ProbeScan& scan);
+// Notes what one reply says; replies to no query of ours are passed over.
+// When the reply is the first round's DA1, the second round's queries are
+// returned, to be written in one go: the sixel size limit where DA1 shows
+// sixel, the kitty graphics query where the terminal is known to speak it,
+// then DA1. With nothing to ask, or after the last round, the probe is
+// finished and nothing is returned.
+std::string takeProbeReply(ProbeState& probe, const TerminalReply& reply, const ProbeEnvironment& environment);
 
 // Sixel graphics: parameter 4 in the DA1 list.
 bool hasSixel(const ProbeReplies& replies);
+
+// The terminal named by its XTVERSION answer speaks the kitty graphics
+// protocol, and no multiplexer stands between (which would show the query).
+bool speaksKittyGraphics(const ProbeReplies& replies, const ProbeEnvironment& environment);
+
+// How to send colours: 24-bit only on a positive detection (COLORTERM, or the
+// terminal's own answers where no GNU screen stands between to misread what
+// the outer terminal takes), the 256-colour cube where TERM or an answer
+// names 256 colours, else the 16 SGR colours. The Linux console keeps the 16:
+// its own palette is the PC's.
+ColourMode detectColourMode(const ProbeReplies& replies, const ProbeEnvironment& environment);
+
+// The traits the answers give: sixel and its size limit, kitty graphics,
+// synchronized output (only where DECRQM claimed mode 2026), colours.
+void fillProbedTraits(TerminalTraits& traits, const ProbeReplies& replies, const ProbeEnvironment& environment);
 
 struct WindowSize {
     int columns = 0;

@@ -2,148 +2,320 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "terminal/kitty_image.h"
 
 namespace {
 
-// Feeds a stream in one piece and byte by byte; both must agree.
-ProbeScan scanWhole(std::string_view stream) {
-    ProbeScan scan;
-    scanProbeBytes(scan, stream);
-    return scan;
+const std::string kKittyQuery = "\x1b_G";
+const std::string kSixelLimitQuery = "\x1b[?2;1;0S";
+const std::string kDeviceAttributesQuery = "\x1b[c";
+const std::string kXtversionQuery = "\x1b[>q";
+const std::string kSyncQuery = "\x1b[?2026$p";
+const std::string kRgbQuery = "\x1bP+q524742\x1b\\";
+const std::string kColorsQuery = "\x1bP+q636F6C6F7273\x1b\\";
+const std::string kSgrQuery = "\x1bP$qm\x1b\\";
+const std::string kKittyOk = "\x1b_Gi=" + std::to_string(kTitleImageId) + ";OK\x1b\\";
+
+// A terminal that answers the queries it knows, in the order they were
+// asked, and DA1 always.
+struct ScriptedTerminal {
+    std::vector<std::pair<std::string, std::string>> answers;  // query, reply
+    std::string deviceAttributes;
+    std::string typed;  // bytes the user types while the first round is answered
+
+    std::string answer(const std::string& queries) const {
+        std::vector<std::pair<std::size_t, std::string>> replies;
+        for (const auto& [query, reply] : answers) {
+            const std::size_t at = queries.find(query);
+            if (at != std::string::npos) replies.emplace_back(at, reply);
+        }
+        const std::size_t da1 = queries.rfind(kDeviceAttributesQuery);
+        if (da1 != std::string::npos) replies.emplace_back(da1, deviceAttributes);
+        std::sort(replies.begin(), replies.end());
+        std::string out;
+        for (const auto& [at, reply] : replies) out += reply;
+        return out;
+    }
+};
+
+struct ProbeRun {
+    std::string written;  // every query sent, round after round
+    int rounds = 0;
+    ProbeState probe;
+    std::vector<Key> keys;
+    TerminalTraits traits;
+};
+
+// The rounds as the real terminal runs them: each round's answers read
+// through the key decoder, replies to the probe, keys kept.
+ProbeRun runProbe(const ScriptedTerminal& terminal, const ProbeEnvironment& environment) {
+    ProbeRun run;
+    KeyDecoder decoder;
+    std::string queries = beginProbe(run.probe);
+    std::string typed = terminal.typed;
+    while (!queries.empty() && run.rounds < 4) {
+        run.written += queries;
+        ++run.rounds;
+        feedBytes(decoder, typed + terminal.answer(queries));
+        typed.clear();
+        queries.clear();
+        while (std::optional<Key> key = nextKey(decoder, 0)) run.keys.push_back(*key);
+        while (std::optional<TerminalReply> reply = takeReply(decoder)) {
+            queries += takeProbeReply(run.probe, *reply, environment);
+        }
+    }
+    fillProbedTraits(run.traits, run.probe.replies, environment);
+    return run;
 }
 
-ProbeScan scanBytewise(std::string_view stream) {
-    ProbeScan scan;
-    for (char c : stream) scanProbeBytes(scan, std::string_view(&c, 1));
-    return scan;
-}
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-TEST(ProbeQueries, DeviceAttributesGoLast) {
-    const std::string q = probeQueries();
-    ASSERT_GE(q.size(), 3u);
-    EXPECT_EQ(q.substr(q.size() - 3), "\x1b[c");
-    EXPECT_EQ(q.find("\x1b[c"), q.size() - 3);
-    EXPECT_NE(q.find("\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"), std::string::npos);
-    EXPECT_NE(q.find("\x1bP$q q\x1b\\"), std::string::npos);
-}
+const ScriptedTerminal kXterm{
+    {{kXtversionQuery, "\x1bP>|XTerm(379)\x1b\\"},
+     {"\x1bP$q q\x1b\\", "\x1bP1$r2 q\x1b\\"},
+     {kSyncQuery, "\x1b[?2026;0$y"},
+     {kRgbQuery, "\x1bP0+r524742\x1b\\"},
+     {kColorsQuery, "\x1bP1+r636F6C6F7273=323536\x1b\\"},
+     {kSgrQuery, "\x1bP1$r0;48:2::1:2:3m\x1b\\"}},
+    "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",
+    ""};
 
-TEST(ProbeScan, DeviceAttributesAndSixel) {
+const ScriptedTerminal kXtermVt340{
+    {{kXtversionQuery, "\x1bP>|XTerm(379)\x1b\\"},
+     {kSixelLimitQuery, "\x1b[?2;0;1000;925S"},
+     {kSyncQuery, "\x1b[?2026;0$y"},
+     {kColorsQuery, "\x1bP1+r636F6C6F7273=323536\x1b\\"}},
+    "\x1b[?63;1;2;4;6;9;15;22c",
+    ""};
+
+const ScriptedTerminal kKitty{
+    {{kXtversionQuery, "\x1bP>|kitty(0.26.5)\x1b\\"},
+     {"\x1b[16t", "\x1b[6;20;9t"},
+     {"\x1bP$q q\x1b\\", "\x1bP1$r1 q\x1b\\"},
+     {kSyncQuery, "\x1b[?2026;2$y"},
+     {kKittyQuery, kKittyOk}},
+    "\x1b[?62;c",
+    ""};
+
+const ScriptedTerminal kVte{
+    {{"\x1b[14t", "\x1b[4;625;800t"}, {kSyncQuery, "\x1b[?2026;4$y"}}, "\x1b[?65;1;9c", ""};
+
+const ScriptedTerminal kTmux{{{kXtversionQuery, "\x1bP>|tmux 3.3a\x1b\\"}}, "\x1b[?1;2c", ""};
+
+// GNU screen answers DA1 itself and hands device control strings on to the
+// terminal around it: here a kitty, whose answers then speak for kitty.
+const ScriptedTerminal kScreenOverKitty{
+    {{"\x1bP$q q\x1b\\", "\x1bP1$r1 q\x1b\\"}, {kRgbQuery, "\x1bP1+r524742\x1b\\"}}, "\x1b[?1;2c", ""};
+
+const ScriptedTerminal kSilent{{}, "\x1b[?62c", ""};
+
+TEST(TerminalProbe, WhatEachTerminalIsAskedAndWhatItsAnswersGive) {
     struct Case {
         const char* name;
-        const char* reply;
+        const ScriptedTerminal& terminal;
+        ProbeEnvironment environment;
+        int rounds;
+        bool kittyAsked, sixelLimitAsked;
+        bool sixel, kitty;
+        int maxWidth, maxHeight;
+        bool synchronized;
+        ColourMode colours;
+    };
+    const Case cases[] = {
+        {"xterm: 24-bit from the SGR read back, no 2026 (DECRPM 0)", kXterm, {"xterm-256color", "", false, false}, 1,
+         false, false, false, false, 0, 0, false, ColourMode::Direct24},
+        {"xterm as vt340: the sixel limit asked in a second round", kXtermVt340, {"xterm", "", false, false}, 2,
+         false, true, true, false, 1000, 925, false, ColourMode::Cube256},
+        {"kitty: named by XTVERSION, so asked for graphics", kKitty, {"xterm-kitty", "truecolor", false, false}, 2,
+         true, false, false, true, 0, 0, true, ColourMode::Direct24},
+        {"VTE: 2026 permanently reset is no support", kVte, {"xterm-256color", "truecolor", false, false}, 1, false,
+         false, false, false, 0, 0, false, ColourMode::Direct24},
+        {"tmux: never the kitty query, the cube from TERM", kTmux, {"tmux-256color", "", true, false}, 1, false,
+         false, false, false, 0, 0, false, ColourMode::Cube256},
+        {"kitty's name inside tmux is still no kitty query", kKitty, {"tmux-256color", "", true, false}, 1, false,
+         false, false, false, 0, 0, true, ColourMode::Cube256},
+        {"GNU screen: the outer terminal's answers and COLORTERM do not count", kScreenOverKitty,
+         {"screen-256color", "truecolor", false, true}, 1, false, false, false, false, 0, 0, false,
+         ColourMode::Cube256},
+        {"a terminal that answers only DA1", kSilent, {"xterm", "", false, false}, 1, false, false, false, false, 0, 0,
+         false, ColourMode::Sgr16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProbeRun run = runProbe(c.terminal, c.environment);
+        EXPECT_TRUE(run.probe.finished);
+        EXPECT_EQ(run.rounds, c.rounds);
+        EXPECT_EQ(contains(run.written, kKittyQuery), c.kittyAsked);
+        EXPECT_EQ(contains(run.written, kSixelLimitQuery), c.sixelLimitAsked);
+        EXPECT_EQ(run.written.rfind(kDeviceAttributesQuery), run.written.size() - kDeviceAttributesQuery.size())
+            << "DA1 ends every round";
+        EXPECT_EQ(run.traits.sixel, c.sixel);
+        EXPECT_EQ(run.traits.kitty, c.kitty);
+        EXPECT_EQ(run.traits.maxGraphicWidth, c.maxWidth);
+        EXPECT_EQ(run.traits.maxGraphicHeight, c.maxHeight);
+        EXPECT_EQ(run.traits.synchronizedOutput, c.synchronized);
+        EXPECT_EQ(run.traits.colours, c.colours);
+        EXPECT_TRUE(run.keys.empty());
+    }
+}
+
+TEST(TerminalProbe, XtversionIsAskedFirst) {
+    ProbeState probe;
+    const std::string first = beginProbe(probe);
+    EXPECT_EQ(first.rfind(kXtversionQuery, 0), 0u);
+    EXPECT_FALSE(contains(first, kKittyQuery)) << "no string a multiplexer could show as a title";
+    EXPECT_FALSE(contains(first, kSixelLimitQuery));
+}
+
+TEST(TerminalProbe, KeysTypedAmongTheRepliesAreKeptInOrder) {
+    ScriptedTerminal typing = kKitty;
+    typing.typed = "a\x1b[A\x1b";  // a, Up and an Esc just before the first reply
+    const ProbeRun run = runProbe(typing, {"xterm-kitty", "", false, false});
+    EXPECT_TRUE(run.traits.kitty);
+    EXPECT_EQ(run.keys, (std::vector<Key>{characterKey('a'), extendedKey(ScanCode::Up), characterKey(KeyCode::Esc)}));
+}
+
+TEST(TerminalProbe, RepliesAndWhatTheyMean) {
+    struct Case {
+        const char* name;
+        std::string reply;
+        int sixelWidth, sixelHeight;
+        int synchronized;
+        std::string cursorShape;
+        bool directCapability, directEcho;
+        int colourCount;
+    };
+    const Case cases[] = {
+        {"sixel limit", "\x1b[?2;0;1000;925S", 1000, 925, -1, "", false, false, 0},
+        {"sixel limit refused (status 3)", "\x1b[?2;3;0;0S", 0, 0, -1, "", false, false, 0},
+        {"another graphics item", "\x1b[?1;0;256S", 0, 0, -1, "", false, false, 0},
+        {"mode 2026 reset", "\x1b[?2026;2$y", 0, 0, 2, "", false, false, 0},
+        {"another mode", "\x1b[?2004;1$y", 0, 0, -1, "", false, false, 0},
+        {"cursor shape", "\x1bP1$r2 q\x1b\\", 0, 0, -1, "2", false, false, 0},
+        {"cursor shape with status 0", "\x1bP0$r0 q\x1b\\", 0, 0, -1, "0", false, false, 0},
+        {"setting refused", "\x1bP0$r\x1b\\", 0, 0, -1, "", false, false, 0},
+        {"SGR read back with colons", "\x1bP1$r0;48:2::1:2:3m\x1b\\", 0, 0, -1, "", false, true, 0},
+        {"SGR read back with semicolons", "\x1bP1$r0;48;2;1;2;3m\x1b\\", 0, 0, -1, "", false, true, 0},
+        {"SGR read back without the colour", "\x1bP1$r0m\x1b\\", 0, 0, -1, "", false, false, 0},
+        {"SGR read back as the nearest cube colour", "\x1bP1$r0;48;5;16m\x1b\\", 0, 0, -1, "", false, false, 0},
+        {"RGB capability", "\x1bP1+r524742\x1b\\", 0, 0, -1, "", true, false, 0},
+        {"Tc capability, lower-case hex", "\x1bP1+r5463\x1b\\", 0, 0, -1, "", true, false, 0},
+        {"RGB refused", "\x1bP0+r524742\x1b\\", 0, 0, -1, "", false, false, 0},
+        {"colors 256", "\x1bP1+r636f6c6f7273=323536\x1b\\", 0, 0, -1, "", false, false, 256},
+        {"colors not a number", "\x1bP1+r636F6C6F7273=7878\x1b\\", 0, 0, -1, "", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyDecoder decoder;
+        feedBytes(decoder, c.reply);
+        EXPECT_EQ(nextKey(decoder, 0), std::nullopt);
+        std::optional<TerminalReply> reply = takeReply(decoder);
+        ASSERT_TRUE(reply.has_value());
+        ProbeState probe;
+        beginProbe(probe);
+        EXPECT_EQ(takeProbeReply(probe, *reply, {}), "");
+        const ProbeReplies& r = probe.replies;
+        EXPECT_EQ(r.sixelMaxWidth, c.sixelWidth);
+        EXPECT_EQ(r.sixelMaxHeight, c.sixelHeight);
+        EXPECT_EQ(r.synchronizedOutput, c.synchronized);
+        EXPECT_EQ(r.cursorShape, c.cursorShape);
+        EXPECT_EQ(r.directColourCapability, c.directCapability);
+        EXPECT_EQ(r.directColourEcho, c.directEcho);
+        EXPECT_EQ(r.colourCount, c.colourCount);
+        EXPECT_FALSE(probe.finished);
+    }
+}
+
+TEST(TerminalProbe, KittyAnswerCountsOnlyForOurImageAndOk) {
+    const std::string id = std::to_string(kTitleImageId);
+    struct Case {
+        std::string reply;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"\x1b_Gi=" + id + ";OK\x1b\\", true},
+        {"\x1b_Gi=" + id + ",p=1;OK\x1b\\", true},
+        {"\x1b_Gi=" + id + ";ENOTSUPPORTED:no\x1b\\", false},
+        {"\x1b_Gi=7;OK\x1b\\", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        KeyDecoder decoder;
+        feedBytes(decoder, c.reply);
+        EXPECT_EQ(nextKey(decoder, 0), std::nullopt);
+        ProbeState probe;
+        beginProbe(probe);
+        takeProbeReply(probe, *takeReply(decoder), {});
+        EXPECT_EQ(probe.replies.kittyGraphics, c.ok);
+    }
+}
+
+TEST(TerminalProbe, DeviceAttributesAndSixel) {
+    struct Case {
+        const char* name;
         std::vector<int> list;
         bool sixel;
     };
     const Case cases[] = {
-        {"xterm as vt340", "\x1b[?63;1;2;4;6;9;15;22c", {63, 1, 2, 4, 6, 9, 15, 22}, true},
-        {"xterm default", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", {64, 1, 2, 6, 9, 15, 16, 17, 18, 21, 22, 28}, false},
-        {"VTE", "\x1b[?65;1;9c", {65, 1, 9}, false},
-        {"tmux", "\x1b[?1;2c", {1, 2}, false},
-        {"Linux console", "\x1b[?6c", {6}, false},
-        {"device class 4 is not sixel", "\x1b[?4;6c", {4, 6}, false},
-        {"sixel last", "\x1b[?62;4c", {62, 4}, true},
+        {"xterm as vt340", {63, 1, 2, 4, 6, 9, 15, 22}, true},
+        {"xterm default", {64, 1, 2, 6, 9, 15, 16, 17, 18, 21, 22, 28}, false},
+        {"Linux console", {6}, false},
+        {"device class 4 is not sixel", {4, 6}, false},
+        {"sixel last", {62, 4}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const ProbeScan& scan : {scanWhole(c.reply), scanBytewise(c.reply)}) {
-            EXPECT_TRUE(scan.replies.deviceAttributesSeen);
-            EXPECT_EQ(scan.replies.deviceAttributes, c.list);
-            EXPECT_EQ(hasSixel(scan.replies), c.sixel);
-            EXPECT_EQ(scan.keys, "");
-            EXPECT_EQ(scan.pending, "");
-        }
+        ProbeReplies replies;
+        replies.deviceAttributes = c.list;
+        EXPECT_EQ(hasSixel(replies), c.sixel);
     }
 }
 
-TEST(ProbeScan, RepliesBeforeDeviceAttributes) {
+TEST(ColourDetection, TwentyFourBitOnlyOnAPositiveDetection) {
     struct Case {
         const char* name;
-        const char* reply;
-        const char* cursorShape;
-        bool kitty;
-        int cellWidth, cellHeight, areaWidth, areaHeight;
-        int synchronized;
+        ProbeEnvironment environment;
+        bool directCapability, directEcho;
+        int colourCount;
+        ColourMode mode;
     };
     const Case cases[] = {
-        {"cursor shape steady block", "\x1bP1$r2 q\x1b\\", "2", false, 0, 0, 0, 0, -1},
-        {"cursor shape with status 0", "\x1bP0$r0 q\x1b\\", "0", false, 0, 0, 0, 0, -1},
-        {"cursor shape refused", "\x1bP0$r\x1b\\", "", false, 0, 0, 0, 0, -1},
-        {"other setting reported", "\x1bP1$r0m\x1b\\", "", false, 0, 0, 0, 0, -1},
-        {"kitty OK", "\x1b_Gi=31;OK\x1b\\", "", true, 0, 0, 0, 0, -1},
-        {"kitty error", "\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\", "", false, 0, 0, 0, 0, -1},
-        {"kitty OK for another id", "\x1b_Gi=7;OK\x1b\\", "", false, 0, 0, 0, 0, -1},
-        {"cell size", "\x1b[6;20;9t", "", false, 9, 20, 0, 0, -1},
-        {"text area size", "\x1b[4;625;800t", "", false, 0, 0, 800, 625, -1},
-        {"mode 2026 known", "\x1b[?2026;2$y", "", false, 0, 0, 0, 0, 2},
-        {"all of kitty's", "\x1b_Gi=31;OK\x1b\\\x1b[6;20;9t\x1b[4;500;720t\x1bP1$r1 q\x1b\\\x1b[?2026;2$y", "1", true, 9,
-         20, 720, 500, 2},
+        {"COLORTERM truecolor", {"xterm", "truecolor", false, false}, false, false, 0, ColourMode::Direct24},
+        {"COLORTERM 24bit", {"xterm", "24bit", false, false}, false, false, 0, ColourMode::Direct24},
+        {"COLORTERM of another kind", {"xterm", "yes", false, false}, false, false, 0, ColourMode::Sgr16},
+        {"XTGETTCAP RGB", {"xterm", "", false, false}, true, false, 0, ColourMode::Direct24},
+        {"SGR read back", {"xterm", "", false, false}, false, true, 0, ColourMode::Direct24},
+        {"XTGETTCAP colors 16777216", {"xterm", "", false, false}, false, false, 16777216, ColourMode::Direct24},
+        {"XTGETTCAP colors 256", {"xterm", "", false, false}, false, false, 256, ColourMode::Cube256},
+        {"XTGETTCAP colors 8", {"xterm", "", false, false}, false, false, 8, ColourMode::Sgr16},
+        {"xterm-256color", {"xterm-256color", "", false, false}, false, false, 0, ColourMode::Cube256},
+        {"tmux-256color", {"tmux-256color", "", true, false}, false, false, 0, ColourMode::Cube256},
+        {"tmux with COLORTERM: tmux takes 24-bit colour", {"screen", "truecolor", true, false}, false, false, 0,
+         ColourMode::Direct24},
+        {"screen-256color", {"screen-256color", "", false, true}, false, false, 0, ColourMode::Cube256},
+        {"GNU screen: nothing but TERM counts", {"screen", "truecolor", false, true}, true, true, 16777216,
+         ColourMode::Sgr16},
+        {"TERM screen without STY is GNU screen too", {"screen.xterm-256color", "truecolor", false, false}, false,
+         false, 0, ColourMode::Cube256},
+        {"rxvt-unicode-256color", {"rxvt-unicode-256color", "", false, false}, false, false, 0, ColourMode::Cube256},
+        {"the Linux console keeps its own palette", {"linux", "truecolor", false, false}, true, false, 0,
+         ColourMode::Sgr16},
+        {"nothing known", {"xterm", "", false, false}, false, false, 0, ColourMode::Sgr16},
+        {"no TERM", {"", "", false, false}, false, false, 0, ColourMode::Sgr16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string stream = std::string(c.reply) + "\x1b[?62c";
-        for (const ProbeScan& scan : {scanWhole(stream), scanBytewise(stream)}) {
-            EXPECT_TRUE(scan.replies.deviceAttributesSeen);
-            EXPECT_EQ(scan.replies.cursorShape, c.cursorShape);
-            EXPECT_EQ(scan.replies.kittyGraphics, c.kitty);
-            EXPECT_EQ(scan.replies.cellPixelWidth, c.cellWidth);
-            EXPECT_EQ(scan.replies.cellPixelHeight, c.cellHeight);
-            EXPECT_EQ(scan.replies.windowPixelWidth, c.areaWidth);
-            EXPECT_EQ(scan.replies.windowPixelHeight, c.areaHeight);
-            EXPECT_EQ(scan.replies.synchronizedOutput, c.synchronized);
-            EXPECT_EQ(scan.keys, "");
-        }
+        ProbeReplies replies;
+        replies.directColourCapability = c.directCapability;
+        replies.directColourEcho = c.directEcho;
+        replies.colourCount = c.colourCount;
+        EXPECT_EQ(detectColourMode(replies, c.environment), c.mode);
     }
-}
-
-TEST(ProbeScan, TypedKeysAreKeptInOrder) {
-    struct Case {
-        const char* name;
-        std::string stream;
-        std::string keys;
-        std::string pending;  // left waiting when the stream ends
-    };
-    const Case cases[] = {
-        {"keys around replies", "ab\x1b[6;16;8tc\x1bP1$r4 q\x1b\\d\x1b[?62;4c", "abcd", ""},
-        {"cursor keys between replies", "\x1b[A\x1b[4;400;640t\x1b[1;5D\x1bOP\x1b[?62c", "\x1b[A\x1b[1;5D\x1bOP", ""},
-        {"function key with a tilde", "\x1b[15~\x1b[?62c", "\x1b[15~", ""},
-        {"Linux console F1", "\x1b[[A\x1b[?6c", "\x1b[[A", ""},
-        {"lone Esc before a reply", "\x1b\x1b[?62c", "\x1b", ""},
-        {"Alt-P then x", "\x1bPx\x1b[?62c", "\x1bPx", ""},
-        {"Alt-underscore then a", "\x1b_a\x1b[?62c", "\x1b_a", ""},
-        {"Alt-P then an arrow", "\x1bP\x1b[D\x1b[?62c", "\x1bP\x1b[D", ""},
-        {"bytes after DA1 are keys", "\x1b[?62cz\x1b[6;1;1t", "z\x1b[6;1;1t", ""},
-        {"UTF-8 text", "\xc3\xa8\x1b[?62c", "\xc3\xa8", ""},
-        {"Ctrl keys", "\x03\x1a\x13\x11\x1b[?62c", "\x03\x1a\x13\x11", ""},
-        {"lone Esc at the end waits", "x\x1b", "x", "\x1b"},
-        {"unfinished reply waits", "\x1b[?62;", "", "\x1b[?62;"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        for (const ProbeScan& scan : {scanWhole(c.stream), scanBytewise(c.stream)}) {
-            EXPECT_EQ(scan.keys, c.keys);
-            EXPECT_EQ(scan.pending, c.pending);
-        }
-    }
-}
-
-TEST(ProbeScan, TimeoutTurnsPendingIntoKeys) {
-    ProbeScan scan;
-    scanProbeBytes(scan, "q\x1b[?6");
-    EXPECT_FALSE(scan.replies.deviceAttributesSeen);
-    EXPECT_EQ(scan.keys, "q");
-    finishProbeScan(scan);
-    EXPECT_EQ(scan.keys, "q\x1b[?6");
-    EXPECT_EQ(scan.pending, "");
-}
-
-TEST(ProbeScan, OverlongSequenceIsNoReply) {
-    ProbeScan scan;
-    const std::string stream = "\x1bP1$r" + std::string(400, '1');
-    scanProbeBytes(scan, stream);
-    EXPECT_EQ(scan.keys, stream);
-    EXPECT_EQ(scan.pending, "");
 }
 
 TEST(CellPixelSize, KernelThenCellReplyThenAreaReply) {

@@ -1,8 +1,9 @@
 // The real program in a pseudo-terminal of 80x25 with TERM=xterm-256color:
 // the time from fork to its first title frame, the CPU it uses while the
 // finished title waits for a key, and its peak memory over a whole run.
-// The pseudo-terminal answers the start-up device attributes query (DA1) as
-// a text terminal does at once, so the program does not wait out its probe.
+// The pseudo-terminal answers the start-up queries as a text terminal with
+// synchronized output does at once (mode 2026, then DA1), so the program
+// does not wait out its probe and wraps its frames in mode 2026.
 //
 // Usage: idle_bench PROGRAM
 // Exit status: 0 when every goal is met, 1 when one is missed, 2 when the
@@ -37,7 +38,8 @@ constexpr double kIdleCpuGoalPercent = 0.1;
 constexpr double kFirstFrameGoalMs = 20.0;
 constexpr long kPeakRssGoalKb = 16 * 1024;
 constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
-constexpr std::string_view kDeviceAttributesReply = "\x1b[?62;22c";  // VT220 with ANSI colour, no sixel
+// Mode 2026 known and reset, then a VT220 with ANSI colour and no sixel.
+constexpr std::string_view kDeviceAttributesReply = "\x1b[?2026;2$y\x1b[?62;22c";
 constexpr std::string_view kFrameStart = "\x1b[?2026h";
 
 std::int64_t nowNs() {

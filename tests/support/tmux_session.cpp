@@ -149,7 +149,13 @@ TmuxRun::TmuxRun(TmuxOptions options) {
         fs::permissions(wrapper, fs::perms::owner_all);
         command = wrapper.string();
     }
-    tmux({"-f", "/dev/null", "new-session", "-d", "-s", "t", "-x", "80", "-y", "25", command});
+    // The same terminal wherever the tests run: TERM names 256 colours, and
+    // no COLORTERM or GNU screen of the caller's leaks into the pane.
+    const fs::path config = dir_ / "tmux.conf";
+    std::ofstream(config) << "set -g default-terminal tmux-256color\n"
+                          << "set-environment -g -u COLORTERM\n"
+                          << "set-environment -g -u STY\n";
+    tmux({"-f", config.string(), "new-session", "-d", "-s", "t", "-x", "80", "-y", "25", command});
 }
 
 TmuxRun::~TmuxRun() {

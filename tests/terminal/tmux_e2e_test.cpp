@@ -73,11 +73,12 @@ TEST(TmuxEndToEnd, TypicalRunLeavesTheLastPageAndTheTerminalAsItWas) {
         EXPECT_EQ(rows[r], want[r]);
     }
     EXPECT_EQ(rows[24], "EXIT=0");
-    // capture-pane -e gives each colour change as SGR: the page is on blue
-    // (44), the shell's text on the default background (49).
+    // capture-pane -e gives each colour change as SGR: the page is on the
+    // PC's blue as the 256-colour cube has it nearest (19, for TERM names
+    // 256 colours in tmux), the shell's text on the default background (49).
     const std::vector<std::string> coloured = splitLines(run.paneWithColours());
     ASSERT_GE(coloured.size(), 25u);
-    EXPECT_NE(coloured[1].find("\x1b[44m"), std::string::npos) << "the page stands on blue: " << coloured[1];
+    EXPECT_NE(coloured[1].find("\x1b[48;5;19m"), std::string::npos) << "the page stands on blue: " << coloured[1];
     EXPECT_NE(coloured[24].find("\x1b[49mEXIT=0"), std::string::npos)
         << "the shell must not inherit the blue background: " << coloured[24];
     EXPECT_EQ(run.tmux({"display-message", "-p", "-t", "t", "#{cursor_flag}"}).out, "1\n") << "cursor shown";

@@ -50,10 +50,10 @@ test: web web-test-deps
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
-bench:
+bench: web web-test-deps
 	@$(DEPS) bench
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DREATTANZE_BENCH=ON -DREATTANZE_TESTS=OFF \
-	  -DREATTANZE_WERROR=$(WERROR)
+	  -DREATTANZE_WERROR=$(WERROR) -DREATTANZE_WEB_PAGE=$(CURDIR)/$(WEB_BUILD)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	cmake --build $(BENCH_BUILD) --target run_benchmarks
 

@@ -157,7 +157,7 @@ const reattanzePage = (() => {
     }
     if (send(event.key, event.code, modifiers)) {
       event.preventDefault();
-      keyAt = performance.now();
+      keyAt = event.timeStamp;
     }
   }
 

@@ -19,7 +19,9 @@ const kWidth = 640;
 const kHeight = 400;
 
 // The key names of the scripts as playwright presses them.
-const kKeyNames = { Enter: 'Enter', F1: 'F1', Esc: 'Escape', Backspace: 'Backspace', 'Ctrl-C': 'Control+c' };
+const kKeyNames = {
+  Enter: 'Enter', F1: 'F1', Esc: 'Escape', Backspace: 'Backspace', 'Ctrl-C': 'Control+c', Unmapped: '€',
+};
 
 // "{wait}" separates batches; "{Name}" is a named key, any other character itself.
 function parseScript(text) {
@@ -162,6 +164,40 @@ test('keys typed during the title animation all arrive, in order', async () => {
   assert.equal(typedDuring.waits, 0, 'the keys were typed while the title was still animating');
   await waitUntilIdle(page, 1);
   assertSamePixels(await canvasPixels(page), run.image(0), 'after the typed-ahead keys');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('pasted text arrives as typed keys, line ends as Enter', async () => {
+  const run = expected('paste_run');
+  const { page, errors } = await openPage(browser, `${served.url}index.html?still`);
+  await waitUntilIdle(page, 1);
+  for (const [stop, keys] of run.batches.entries()) {
+    if (stop === 0) continue;
+    const waitsBefore = (await pageState(page)).waits;
+    if (stop < run.batches.length - 1) {
+      for (const key of keys) await page.keyboard.press(key);
+    } else {
+      const text = keys.map((key) => (key === 'Enter' ? '\r\n' : key)).join('');
+      await page.evaluate((pasted) => {
+        const data = new DataTransfer();
+        data.setData('text/plain', pasted);
+        dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, cancelable: true, bubbles: true }));
+      }, text);
+    }
+    await waitUntilIdle(page, waitsBefore + 1);
+  }
+  assertSamePixels(await canvasPixels(page), run.image(run.stops - 1), 'after the paste');
+  assert.equal((await pageState(page)).bells, run.bells.at(-1));
+  assert.ok(run.bells.at(-1) > 0, 'the pasted text has a refused character');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('the page runs opened straight from its folder', async () => {
+  const { page, errors } = await openPage(browser, `file://${pageFolder}/index.html`);
+  await waitUntilIdle(page, 1);
+  assert.equal((await pageState(page)).frames > 0, true);
   assert.deepEqual(errors, []);
   await page.close();
 });

@@ -77,8 +77,8 @@ void checkBounded(const KeyDecoder& decoder) {
     fuzzCheck(decoder.start <= decoder.pending.size(), "the unread bytes lie within what was fed");
     fuzzCheck(decoder.pending.size() - decoder.start <= kMaxWaiting, "at most one sequence waits");
     fuzzCheck(decoder.replies.size() <= kMaxReplies, "replies kept are capped");
-    for (const std::string& reply : decoder.replies) {
-        fuzzCheck(!reply.empty() && reply.size() <= kMaxWaiting, "a kept reply is one sequence");
+    for (const TerminalReply& reply : decoder.replies) {
+        fuzzCheck(!reply.bytes.empty() && reply.bytes.size() <= kMaxWaiting, "a kept reply is one sequence");
     }
 }
 

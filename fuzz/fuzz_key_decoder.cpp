@@ -25,7 +25,7 @@ constexpr int kLongQuiet = 10000;
 
 // The scan codes the enhanced PC keyboard reports with character code
 // 0: Alt keys, Shift-Tab, the function keys with their Shift, Ctrl and Alt
-// forms, the cursor block with Ctrl and Alt. Scan 0 is Ctrl-Break, which no
+// forms, the cursor block with Ctrl and Alt, Ctrl-Space. Scan 0 is Ctrl-Break, which no
 // terminal byte sequence stands for.
 constexpr std::array<bool, 256> pcScanCodes() {
     std::array<bool, 256> valid{};
@@ -33,6 +33,7 @@ constexpr std::array<bool, 256> pcScanCodes() {
         for (int s = first; s <= last; ++s) valid[static_cast<std::size_t>(s)] = true;
     };
     range(0x01, 0x01);  // Alt-Esc
+    range(ScanCode::CtrlSpace, ScanCode::CtrlSpace);  // Ctrl-Space, the terminal's byte 0
     range(0x0E, 0x1C);  // Alt-Backspace, Shift-Tab, Alt Q-P, Alt-[ ], Alt-Enter
     range(0x1E, 0x29);  // Alt A-L ; ' `
     range(0x2B, 0x35);  // Alt \ Z-M , . /

@@ -23,18 +23,16 @@ constexpr std::array<ChokeQuantity, 3> kQuantities = {ChokeQuantity::Inductance,
 
 // The quantities, the design options but the column (the choice of bobbin
 // is the command's own), --bobbin and --format.
-constexpr std::size_t kChokeOptionCount = 3 + (kDesignOptions.size() - 1) + 2;
+constexpr std::size_t kChokeOptionCount = kQuantityOptions.size() + (kDesignOptions.size() - 1) + 2;
 constexpr std::array<CommandOption, kChokeOptionCount> chokeOptions()
 {
     std::array<CommandOption, kChokeOptionCount> options{};
     std::size_t next = 0;
-    options[next++] = {"inductance", true, "henries, as 0.01, 10mH or 220uH"};
-    options[next++] = {"current", true, "amperes rms, as 5 or 5A"};
-    options[next++] = {"voltage", true, "volts rms, as 15 or 15V"};
+    for (const CommandOption& option : kQuantityOptions) options[next++] = option;
     for (const CommandOption& option : kDesignOptions) {
         if (option.name != "column") options[next++] = option;
     }
-    options[next++] = {"bobbin", true, "width x stack in mm, as 32x40"};
+    options[next++] = kBobbinOption;
     options[next++] = {"format", true, "one of text, json"};
     return options;
 }
@@ -43,7 +41,7 @@ constexpr std::array<CommandOption, kChokeOptionCount> kChokeOptions = chokeOpti
 std::optional<ChokeQuantity> quantityNamed(std::string_view name)
 {
     for (ChokeQuantity quantity : kQuantities) {
-        if (quantityOptionName(quantity).substr(2) == name) return quantity;
+        if (kQuantityOptions[static_cast<std::size_t>(quantity)].name == name) return quantity;
     }
     return std::nullopt;
 }
@@ -72,7 +70,7 @@ std::string optionNames(const GivenQuantities& given, bool wanted)
     std::string names;
     for (std::size_t i = 0; i < kQuantities.size(); ++i) {
         if (given.values[i].has_value() != wanted) continue;
-        names += (names.empty() ? "" : " and ") + std::string(quantityOptionName(kQuantities[i]));
+        names += (names.empty() ? "--" : " and --") + std::string(kQuantityOptions[i].name);
     }
     return names;
 }
@@ -139,7 +137,7 @@ int runChokeCommand(std::span<const std::string> arguments, std::ostream& out, s
             refusal = readQuantityOption(*quantity, option.value, value);
             quantities.values[index] = value;
             quantities.typed[index] = "--" + std::string(option.name) + " " + option.value;
-        } else if (option.name == "bobbin") {
+        } else if (option.name == kBobbinOption.name) {
             refusal = readBobbinOption(option.value, tables, inputs.bobbin);
             inputs.bobbinImposed = true;
         } else {

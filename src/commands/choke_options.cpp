@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <span>
 
 namespace {
 
@@ -22,23 +23,15 @@ constexpr std::array<Unit, 5> kInductanceUnits = {{
 constexpr std::array<Unit, 1> kCurrentUnits = {{{"A", 0}}};
 constexpr std::array<Unit, 1> kVoltageUnits = {{{"V", 0}}};
 
-struct QuantityRule {
-    std::string_view option;
-    std::span<const Unit> units;
-    std::string_view expected;  // for the messages
-};
-
-QuantityRule quantityRule(ChokeQuantity quantity)
+// The units each quantity may be written in.
+std::span<const Unit> unitsOf(ChokeQuantity quantity)
 {
     switch (quantity) {
-    case ChokeQuantity::Inductance:
-        return {"--inductance", kInductanceUnits, "henries, as 0.01, 10mH, 220uH or 220\xC2\xB5H"};
-    case ChokeQuantity::Current:
-        return {"--current", kCurrentUnits, "amperes rms, as 5 or 5A"};
-    case ChokeQuantity::Voltage:
-        break;
+    case ChokeQuantity::Inductance: return kInductanceUnits;
+    case ChokeQuantity::Current: return kCurrentUnits;
+    case ChokeQuantity::Voltage: break;
     }
-    return {"--voltage", kVoltageUnits, "volts rms, as 15 or 15V"};
+    return kVoltageUnits;
 }
 
 bool isDigit(char c)
@@ -138,28 +131,25 @@ std::string wholeNumber(float value)
 
 }  // namespace
 
-std::string_view quantityOptionName(ChokeQuantity quantity)
-{
-    return quantityRule(quantity).option;
-}
-
 std::string readQuantityOption(ChokeQuantity quantity, std::string_view value, double& result)
 {
-    const QuantityRule rule = quantityRule(quantity);
-    const std::string given = std::string(rule.option) + " " + std::string(value);
-    if (value.empty()) return std::string(rule.option) + ": no value, expected " + std::string(rule.expected);
+    const CommandOption& option = kQuantityOptions[static_cast<std::size_t>(quantity)];
+    const std::string name = "--" + std::string(option.name);
+    const std::string expected = ", expected " + std::string(option.accepted);
+    const std::string given = name + " " + std::string(value);
+    if (value.empty()) return name + ": no value" + expected;
     const std::optional<DecimalText> decimal = readDecimal(value);
-    if (!decimal) return given + ": not a number, expected " + std::string(rule.expected);
+    if (!decimal) return given + ": not a number" + expected;
 
     std::string_view symbol = value.substr(decimal->length);
     while (!symbol.empty() && symbol.front() == ' ') symbol.remove_prefix(1);
     int powerOfTen = 0;
     if (!symbol.empty()) {
         const Unit* unit = nullptr;
-        for (const Unit& candidate : rule.units) {
+        for (const Unit& candidate : unitsOf(quantity)) {
             if (candidate.symbol == symbol) unit = &candidate;
         }
-        if (!unit) return given + ": unknown unit, expected " + std::string(rule.expected);
+        if (!unit) return given + ": unknown unit" + expected;
         powerOfTen = unit->powerOfTen;
     }
 
@@ -174,12 +164,13 @@ std::string readQuantityOption(ChokeQuantity quantity, std::string_view value, d
 std::string readBobbinOption(std::string_view value, const DesignTables& tables, BobbinRef& bobbin)
 {
     const std::string given = "--bobbin " + std::string(value);
-    if (value.empty()) return "--bobbin: no value, expected width x stack in mm, as 32x40";
+    const std::string notBobbin = given + ": not " + std::string(kBobbinOption.accepted);
+    if (value.empty()) return "--bobbin: no value, expected " + std::string(kBobbinOption.accepted);
     const std::size_t cross = value.find_first_of("xX");
-    if (cross == std::string_view::npos) return given + ": not width x stack in mm, as 32x40";
+    if (cross == std::string_view::npos) return notBobbin;
     const std::optional<float> width = readDimension(trimBlanks(value.substr(0, cross)));
     const std::optional<float> stack = readDimension(trimBlanks(value.substr(cross + 1)));
-    if (!width || !stack) return given + ": not width x stack in mm, as 32x40";
+    if (!width || !stack) return notBobbin;
 
     std::string widths;
     for (int column = 1; column <= kColumnCount; ++column) {

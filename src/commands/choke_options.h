@@ -2,16 +2,24 @@
 // The options of reattanze choke beyond the design options: the three
 // quantities of the choke with their units, and the bobbin to design on.
 
+#include <array>
 #include <string>
 #include <string_view>
 
+#include "commands/command_options.h"
 #include "design/design_tables.h"
 #include "design/winding_design.h"
 
 enum class ChokeQuantity { Inductance, Current, Voltage };
 
-// "--inductance" and so on.
-std::string_view quantityOptionName(ChokeQuantity quantity);
+// The command-line names of the quantities, in the order of the enum.
+inline constexpr std::array<CommandOption, 3> kQuantityOptions = {{
+    {"inductance", true, "henries, as 0.01, 10mH, 220uH or 220\xC2\xB5H"},
+    {"current", true, "amperes rms, as 5 or 5A"},
+    {"voltage", true, "volts rms, as 15 or 15V"},
+}};
+
+inline constexpr CommandOption kBobbinOption = {"bobbin", true, "width x stack in mm, as 32x40"};
 
 // Reads a quantity: a decimal number, optionally with an exponent, then
 // optionally blanks and a unit (H, mH, uH or µH for the inductance; A for

@@ -38,6 +38,8 @@ run: build
 	./$(BUILD)/reattanze
 
 # Release tests, then the same tests built with the sanitizers and the asserts.
+# The page it tests is built with warnings as errors too.
+test: WERROR = ON
 test: web web-test-deps
 	@$(DEPS) test
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DREATTANZE_TESTS=ON -DREATTANZE_WERROR=ON \
@@ -88,7 +90,7 @@ WEB_NODE_PATH = $$(dirname $$(dpkg -L node-acorn | grep -m1 '/acorn$$'))
 web:
 	@$(DEPS) web
 	NODE_PATH=$(WEB_NODE_PATH) emcmake cmake -S . -B $(WEB_CMAKE_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
-	  -DREATTANZE_TESTS=OFF -DREATTANZE_WERROR=ON -DREATTANZE_PAGE_DIR=$(CURDIR)/$(WEB_BUILD)
+	  -DREATTANZE_TESTS=OFF -DREATTANZE_WERROR=$(WERROR) -DREATTANZE_PAGE_DIR=$(CURDIR)/$(WEB_BUILD)
 	NODE_PATH=$(WEB_NODE_PATH) cmake --build $(WEB_CMAKE_BUILD) -j $(JOBS)
 
 # Port 0: the system picks a free port; the server prints it.

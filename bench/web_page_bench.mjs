@@ -7,7 +7,7 @@
 // Exits 0 when every goal is met, 1 when one is missed (MISSED is printed
 // beside it), 2 when a figure could not be measured.
 
-import { readFileSync } from 'node:fs';
+import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { servePage, launchBrowser, openPage, waitUntilIdle } from '../tests/web/page_session.mjs';
@@ -15,6 +15,25 @@ import { servePage, launchBrowser, openPage, waitUntilIdle } from '../tests/web/
 const kLoads = 7;
 const kKeys = 40;
 const kIdleSeconds = 5;
+
+// CPU seconds (user + system) of the descendants of a process, from /proc.
+function treeCpuSeconds(root) {
+  const stats = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const text = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
+      stats.set(Number(entry), { parent: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]) });
+    } catch {
+      // the process ended meanwhile
+    }
+  }
+  let ticks = 0;
+  const below = (pid) => stats.has(pid) && pid > 1 && (stats.get(pid).parent === root || below(stats.get(pid).parent));
+  for (const [pid, stat] of stats) if (below(pid)) ticks += stat.ticks;
+  return ticks / 100;  // USER_HZ
+}
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
@@ -53,10 +72,15 @@ async function main() {
     const taskSeconds = async () =>
       (await session.send('Performance.getMetrics')).metrics.find((metric) => metric.name === 'TaskDuration').value;
     const before = await taskSeconds();
+    const treeBefore = treeCpuSeconds(process.pid);
     const started = Date.now();
     await new Promise((resolve) => setTimeout(resolve, kIdleSeconds * 1000));
     const busy = (await taskSeconds()) - before;
-    report(`CPU waiting at the title for ${kIdleSeconds} s (renderer)`, (100 * busy * 1000) / (Date.now() - started), '%', 1);
+    const elapsed = (Date.now() - started) / 1000;
+    report(`CPU waiting at the title for ${kIdleSeconds} s (page)`, (100 * busy) / elapsed, '%', 1);
+    // For comparison: every process of the browser, its own upkeep included.
+    const tree = treeCpuSeconds(process.pid) - treeBefore;
+    console.log(`${'  the same, all browser processes'.padEnd(44)} ${((100 * tree) / elapsed).toFixed(2).padStart(9)} %`);
 
     // Key to frame: digits and Backspace typed into the first field.
     await page.keyboard.press('x');

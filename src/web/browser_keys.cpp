@@ -72,39 +72,39 @@ std::optional<Key> controlKeyOf(const BrowserKeyEvent& event) {
     return std::nullopt;
 }
 
-// The letter or digit of the physical key ("KeyA" is 'a', "Digit1" is '1'),
-// so that Ctrl and Alt combinations do not depend on the layout.
-std::optional<char> physicalCharacter(std::string_view code) {
+// The letter or digit a key stands for in Ctrl and Alt combinations: the
+// typed one when it is a plain letter or digit (so AZERTY's A is A), the
+// physical key's otherwise ("KeyA" is 'a' where the layout types a Cyrillic
+// letter, or where Alt with the key types å).
+std::optional<char> comboCharacter(std::string_view code, char32_t typed) {
+    if (typed >= U'a' && typed <= U'z') return static_cast<char>(typed);
+    if (typed >= U'A' && typed <= U'Z') return static_cast<char>(typed - U'A' + U'a');
+    if (typed >= U'0' && typed <= U'9') return static_cast<char>(typed);
+    if (typed == U'-' || typed == U'=') return static_cast<char>(typed);
     if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z')
         return static_cast<char>(code[3] - 'A' + 'a');
     if (code.size() == 6 && code.substr(0, 5) == "Digit" && code[5] >= '0' && code[5] <= '9') return code[5];
-    if (code == "Minus") return '-';
-    if (code == "Equal") return '=';
     return std::nullopt;
 }
 
-// Ctrl with a letter is 1-26; Ctrl with [ \ ] gives Esc and 28, 29 as on the PC.
+// Ctrl with a letter is 1-26; Ctrl with [ \ ] gives Esc, 28 and 29, and
+// Ctrl-Space (or Ctrl-@) code 0 with scan code 3, as on the PC.
 std::optional<Key> ctrlCharacterOf(const BrowserKeyEvent& event, char32_t typed) {
-    char letter = 0;
-    if (auto physical = physicalCharacter(event.code); physical && *physical >= 'a' && *physical <= 'z')
-        letter = *physical;
-    else if (typed >= U'a' && typed <= U'z')
-        letter = static_cast<char>(typed);
-    else if (typed >= U'A' && typed <= U'Z')
-        letter = static_cast<char>(typed - U'A' + U'a');
-    if (letter != 0) return characterKey(KeyCode::ctrl(letter));
+    if (typed == U' ' || typed == U'@') return extendedKey(ScanCode::CtrlSpace);
     if (typed == U'[') return characterKey(KeyCode::Esc);
     if (typed == U'\\') return characterKey(28);
     if (typed == U']') return characterKey(29);
+    const std::optional<char> c = comboCharacter(event.code, typed);
+    if (c && *c >= 'a' && *c <= 'z') return characterKey(KeyCode::ctrl(*c));
     return std::nullopt;
 }
 
 // Alt with a letter or with the top row: code 0 and the key's scan code
 // (Alt-1 … Alt-0 120-129, Alt-- 130, Alt-= 131).
-std::optional<Key> altCharacterOf(const BrowserKeyEvent& event) {
-    const std::optional<char> physical = physicalCharacter(event.code);
-    if (!physical) return std::nullopt;
-    const char c = *physical;
+std::optional<Key> altCharacterOf(const BrowserKeyEvent& event, char32_t typed) {
+    const std::optional<char> combo = comboCharacter(event.code, typed);
+    if (!combo) return std::nullopt;
+    const char c = *combo;
     if (auto scan = altLetterScan(c)) return extendedKey(*scan);
     if (c >= '1' && c <= '9') return extendedKey(static_cast<std::uint8_t>(c - '1' + 120));
     if (c == '0') return extendedKey(129);
@@ -136,7 +136,7 @@ std::optional<Key> pcKeyOf(const BrowserKeyEvent& event) {
     // Ctrl with Alt is AltGr on most layouts: the key's own character (@ # [ on Italian).
     const bool altGr = event.ctrl && event.alt;
     if (event.ctrl && !altGr) return ctrlCharacterOf(event, *typed);
-    if (event.alt && !altGr) return altCharacterOf(event);
+    if (event.alt && !altGr) return altCharacterOf(event, *typed);
     if (*typed < 0x20 || *typed == 0x7F) return std::nullopt;
     if (auto byte = unicodeToCp437(*typed)) return characterKey(*byte);
     return extendedKey(ScanCode::Unmapped);

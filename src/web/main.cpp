@@ -3,7 +3,6 @@
 
 #include <emscripten.h>
 
-#include <cstdlib>
 #include <optional>
 
 #include "app/program_flow.h"

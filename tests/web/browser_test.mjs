@@ -140,7 +140,7 @@ test('the typical run from the title to F shows each stop as the console does', 
   await page.close();
 });
 
-test('the break keys end the run with the break message on the page', async () => {
+test('the break keys end the run with the break message on the page, and it can start again', async () => {
   const run = expected('break_run');
   assert.equal(run.status, 130);
   const { page, errors } = await openPage(browser, `${served.url}index.html?still`);
@@ -149,6 +149,12 @@ test('the break keys end the run with the break message on the page', async () =
   assert.equal(state.ended, 130);
   assert.equal(state.endedLine, 'shown');
   assertSamePixels(await canvasPixels(page), run.image('end'), 'the page after the break');
+  // The line's button starts the program again from its title.
+  await Promise.all([page.waitForEvent('load'), page.click('#restart')]);
+  await waitUntilIdle(page, 1);
+  const again = await pageState(page);
+  assert.equal(again.ended, null);
+  assert.notEqual(again.endedLine, 'shown');
   assert.deepEqual(errors, []);
   await page.close();
 });

@@ -32,15 +32,6 @@ int remainingMs(std::int64_t deadline) {
     return left > 1000000 ? 1000000 : static_cast<int>(left);
 }
 
-bool inputReady(int fd) {
-    struct pollfd p {fd, POLLIN, 0};
-    int r;
-    do {
-        r = ::poll(&p, 1, 0);
-    } while (r < 0 && errno == EINTR);
-    return r > 0;
-}
-
 // GNU screen (TERM screen*, outside tmux) erases in the default colours
 // unless its bce option is on, so the page is never erased there.
 bool erasesWithBackground() {
@@ -163,7 +154,9 @@ void PosixTerminal::updateRestoreBytes() {
 }
 
 void PosixTerminal::writeFrame(const Display& display) {
-    const std::string frame = renderFrame(renderer_, display, traits_, window_.columns, window_.rows);
+    std::string frame = std::move(bells_);
+    bells_.clear();
+    frame += renderFrame(renderer_, display, traits_, window_.columns, window_.rows);
     if (!frame.empty()) writeToTerminal(out_, frame);
     updateRestoreBytes();
 }
@@ -213,12 +206,6 @@ bool PosixTerminal::readInput() {
     return true;
 }
 
-void PosixTerminal::readAvailable() {
-    for (int chunks = 0; chunks < 16 && inputReady(in_); ++chunks) {
-        if (!readInput()) hangUp();
-    }
-}
-
 void PosixTerminal::decodeKeys() {
     const std::int64_t idle = monotonicMs() - lastByteMs_;
     const int idleMs = idle > 1000000 ? 1000000 : static_cast<int>(idle);
@@ -229,9 +216,22 @@ void PosixTerminal::decodeKeys() {
     }
 }
 
+void PosixTerminal::waitOnce(int timeoutMs) {
+    // A lone ESC or an unfinished sequence: wake when it has waited long enough.
+    int wait = timeoutMs;
+    if (hasPendingBytes(decoder_)) {
+        const std::int64_t left = std::max<std::int64_t>(1, kEscTimeoutMs - (monotonicMs() - lastByteMs_));
+        if (wait < 0 || left < wait) wait = static_cast<int>(left);
+    }
+    struct pollfd fds[2] = {{in_, POLLIN, 0}, {signalWakeFd(), POLLIN, 0}};
+    const int r = ::poll(fds, 2, wait);
+    if (r <= 0) return;  // timed out, or a signal came (it is handled next)
+    if ((fds[1].revents & POLLIN) != 0) drainSignalWake();
+    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && !readInput()) hangUp();
+}
+
 std::optional<Key> PosixTerminal::readKey() {
     if (closed_) return std::nullopt;
-    readAvailable();
     decodeKeys();
     if (keys_.empty()) return std::nullopt;
     Key key = keys_.front();
@@ -244,31 +244,24 @@ void PosixTerminal::waitForInput(int timeoutMs) {
     const std::int64_t deadline = timeoutMs >= 0 ? monotonicMs() + timeoutMs : 0;
     for (;;) {
         handleSignals();
-        readAvailable();
         decodeKeys();
         if (!keys_.empty()) return;
-
         int wait = -1;
         if (timeoutMs >= 0) {
             wait = remainingMs(deadline);
             if (wait == 0) return;
         }
-        // A lone ESC or an unfinished sequence: wake when it has waited long enough.
-        if (hasPendingBytes(decoder_)) {
-            const std::int64_t left = kEscTimeoutMs - (monotonicMs() - lastByteMs_);
-            if (left > 0) wait = wait < 0 ? static_cast<int>(left) : std::min(wait, static_cast<int>(left));
-        }
-        struct pollfd fds[2] = {{in_, POLLIN, 0}, {signalWakeFd(), POLLIN, 0}};
-        const int r = ::poll(fds, 2, wait);
-        if (r < 0 && errno != EINTR) return;
+        waitOnce(wait);
     }
 }
 
 void PosixTerminal::ringBell() {
     if (closed_) return;
-    writeToTerminal(out_, "\a");
+    bells_ += '\a';
 }
 
+// The pause reads the terminal too: keys typed meanwhile are decoded as they
+// arrive, and wait in order for their turn.
 void PosixTerminal::pause(int milliseconds) {
     if (closed_ || milliseconds <= 0) return;
     const std::int64_t deadline = monotonicMs() + milliseconds;
@@ -276,9 +269,8 @@ void PosixTerminal::pause(int milliseconds) {
         handleSignals();
         const int wait = remainingMs(deadline);
         if (wait == 0) return;
-        // Only signals wake a pause; typed keys wait for their turn.
-        struct pollfd p {signalWakeFd(), POLLIN, 0};
-        ::poll(&p, 1, wait);
+        waitOnce(wait);
+        decodeKeys();
     }
 }
 
@@ -286,6 +278,8 @@ void PosixTerminal::close() {
     if (closed_) return;
     closed_ = true;
     if (!started_) return;
+    if (!bells_.empty()) writeToTerminal(out_, bells_);
+    bells_.clear();
     updateRestoreBytes();
     restoreTerminal();
 }

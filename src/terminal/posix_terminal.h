@@ -2,6 +2,12 @@
 // The real terminal behind the console: raw mode and signals (tty_session),
 // the start-up queries (terminal_probe), keys through the key decoder, and
 // frames from the renderer, one write() each.
+//
+// Input is read only where the program waits (waitForInput, pause): one
+// poll of the terminal and the signal pipe, and one read of what is ready,
+// decoded with the time it arrived, so that an Esc typed during the title
+// stays apart from the key typed after it. readKey only hands out what has
+// been decoded.
 
 #include <cstdint>
 #include <deque>
@@ -37,8 +43,10 @@ public:
 private:
     void takeCookedKeys();
     void probe();
+    // One poll of the terminal and the signal pipe for up to timeoutMs (-1:
+    // no limit), then what it found ready is read.
+    void waitOnce(int timeoutMs);
     bool readInput();
-    void readAvailable();
     void decodeKeys();
     void handleSignals();
     void refreshSize();
@@ -60,6 +68,7 @@ private:
     ProbeEnvironment environment_;
     bool probing_ = false;           // replies go to probe_
     std::string probeQueries_;       // the next round of queries, to be written
+    std::string bells_;              // rung since the last frame, sent with the next one
     WindowSize window_;
     std::string restoreBytes_;
     const Display* last_ = nullptr;  // redrawn in full after a resize or a stop

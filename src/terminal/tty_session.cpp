@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 
@@ -39,6 +40,13 @@ volatile sig_atomic_t screenActive = 0;  // the screen is in our state: the byte
 int wakePipe[2] = {-1, -1};
 volatile sig_atomic_t resizedFlag = 0;
 volatile sig_atomic_t continuedFlag = 0;
+
+// While the program writes to the terminal or changes the session's state, a
+// restoring signal is only noted, and raised again once that is over: its
+// restore never lands inside an escape sequence or half-changed state. This
+// costs no system call, where blocking the signals would cost two per write.
+volatile sig_atomic_t holding = 0;
+volatile sig_atomic_t heldSignal = 0;
 
 // An alternate stack, so that a stack overflow can still be restored from.
 alignas(16) char alternateStack[64 * 1024];
@@ -110,15 +118,47 @@ void setPreviousDisposition(int sig) {
     sigaction(sig, &action, nullptr);
 }
 
+bool isRestoringSignal(int sig) {
+    for (int s : kTerminatingSignals) {
+        if (s == sig) return true;
+    }
+    return sig == SIGTSTP;
+}
+
+// Inside a handler: the signal waits for the end of the held stretch.
+bool heldBack(int sig) {
+    if (!holding || !isRestoringSignal(sig)) return false;
+    if (heldSignal == 0) heldSignal = sig;
+    return true;
+}
+
+void holdRestoringSignals() {
+    holding = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+void releaseRestoringSignals() {
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    holding = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    const int sig = heldSignal;
+    if (sig != 0) {
+        heldSignal = 0;
+        raise(sig);
+    }
+}
+
 // Terminating and crash signals: restore, then the signal again. It is
 // blocked in here, so it arrives on return (a fault also comes again).
 void onFatalSignal(int sig) {
+    if (heldBack(sig)) return;
     undoTerminalState();
     setPreviousDisposition(sig);
     raise(sig);
 }
 
 void onStopSignal(int sig) {
+    if (heldBack(sig)) return;
     const int savedErrno = errno;
     undoTerminalState();
     struct sigaction stop {};
@@ -172,15 +212,6 @@ void installHandler(int sig, void (*handler)(int), bool keepIgnored, int extraFl
     pushUndo(undo);
 }
 
-// The signals whose handlers write to the terminal.
-sigset_t restoringSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : kTerminatingSignals) sigaddset(&set, sig);
-    sigaddset(&set, SIGTSTP);
-    return set;
-}
-
 void setNonBlockingCloseOnExec(int fd) {
     int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
@@ -223,9 +254,7 @@ bool enterRawMode(int fd) {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
 
-    const sigset_t held = restoringSignals();
-    sigset_t before;
-    sigprocmask(SIG_BLOCK, &held, &before);
+    holdRestoringSignals();
     terminalFd = fd;
     savedTermios = original;
     rawTermios = raw;
@@ -234,27 +263,23 @@ bool enterRawMode(int fd) {
         rawActive = 1;
         if (!hasUndo(UndoKind::RawMode)) pushUndo(UndoAction{UndoKind::RawMode, 0, {}});
     }
-    sigprocmask(SIG_SETMASK, &before, nullptr);
+    releaseRestoringSignals();
     return ok;
 }
 
 void setRestoreBytes(int fd, std::string_view bytes) {
-    const sigset_t held = restoringSignals();
-    sigset_t before;
-    sigprocmask(SIG_BLOCK, &held, &before);
+    holdRestoringSignals();
     const std::size_t length = bytes.size() < kMaxRestoreBytes ? bytes.size() : kMaxRestoreBytes;
     std::memcpy(restoreBytes, bytes.data(), length);
     restoreLength = static_cast<sig_atomic_t>(length);
     restoreFd = fd;
     screenActive = 1;
     if (!hasUndo(UndoKind::ScreenBytes)) pushUndo(UndoAction{UndoKind::ScreenBytes, 0, {}});
-    sigprocmask(SIG_SETMASK, &before, nullptr);
+    releaseRestoringSignals();
 }
 
 bool writeToTerminal(int fd, std::string_view bytes) {
-    const sigset_t held = restoringSignals();
-    sigset_t before;
-    sigprocmask(SIG_BLOCK, &held, &before);
+    holdRestoringSignals();
     const char* data = bytes.data();
     std::size_t length = bytes.size();
     bool ok = true;
@@ -268,18 +293,20 @@ bool writeToTerminal(int fd, std::string_view bytes) {
         data += n;
         length -= static_cast<std::size_t>(n);
     }
-    sigprocmask(SIG_SETMASK, &before, nullptr);
+    releaseRestoringSignals();
     return ok;
 }
 
 int signalWakeFd() { return wakePipe[0]; }
 
+void drainSignalWake() {
+    if (wakePipe[0] < 0) return;
+    char drain[64];
+    ssize_t ignored = ::read(wakePipe[0], drain, sizeof drain);
+    (void)ignored;
+}
+
 PendingSignals takePendingSignals() {
-    if (wakePipe[0] >= 0) {
-        char drain[64];
-        while (::read(wakePipe[0], drain, sizeof drain) > 0) {
-        }
-    }
     PendingSignals pending;
     if (resizedFlag) {
         resizedFlag = 0;
@@ -294,15 +321,13 @@ PendingSignals takePendingSignals() {
 
 bool resumeRawMode() {
     if (!hasUndo(UndoKind::RawMode)) return false;
-    const sigset_t held = restoringSignals();
-    sigset_t before;
-    sigprocmask(SIG_BLOCK, &held, &before);
+    holdRestoringSignals();
     bool ok = tcsetattr(terminalFd, TCSANOW, &rawTermios) == 0;
     if (ok) {
         rawActive = 1;
         if (hasUndo(UndoKind::ScreenBytes)) screenActive = 1;
     }
-    sigprocmask(SIG_SETMASK, &before, nullptr);
+    releaseRestoringSignals();
     return ok;
 }
 

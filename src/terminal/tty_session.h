@@ -8,8 +8,11 @@
 // disposition), SIGTSTP (restore and stop; on continue the caller enters raw
 // mode again and redraws) and the crash signals. The actions live in static
 // storage and run with async-signal-safe calls only (write, tcsetattr,
-// sigaction), so the handlers run them too. SIGWINCH and SIGCONT only note
-// themselves and wake the main loop through a self-pipe.
+// sigaction), so the handlers run them too. A restoring signal that comes
+// while the program writes to the terminal or changes the session waits for
+// the end of that, so that its restore never lands inside an escape sequence.
+// SIGWINCH and SIGCONT only note themselves and wake the main loop through a
+// self-pipe.
 
 #include <string_view>
 
@@ -26,7 +29,7 @@ bool enterRawMode(int fd);
 // The bytes that put the screen back (colours reset, cursor shape and
 // visibility, cursor below the page), written to fd on the way out before the
 // termios is restored. Pushed as an undo action on first use; later calls
-// replace the bytes, with the session's signals blocked so that a handler
+// replace the bytes, with the restoring signals held back so that a handler
 // never sees half of them.
 void setRestoreBytes(int fd, std::string_view bytes);
 
@@ -37,12 +40,15 @@ bool writeToTerminal(int fd, std::string_view bytes);
 // The read end of the self-pipe: readable when a signal waits to be handled.
 int signalWakeFd();
 
+// Empties the self-pipe, once a wait has found it readable.
+void drainSignalWake();
+
 struct PendingSignals {
     bool resized = false;    // SIGWINCH
     bool continued = false;  // SIGCONT: the terminal may have been given back
 };
 
-// The signals noted since the last call; empties the self-pipe.
+// The signals noted since the last call (no system call).
 PendingSignals takePendingSignals();
 
 // After a stop: raw mode on again with the termios of the start (the saved

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -25,6 +26,30 @@ TmuxOptions program(TmuxOptions::Pane pane = TmuxOptions::Pane::Wrapper, bool ho
     options.pane = pane;
     options.holdStart = holdStart;
     return options;
+}
+
+// The PC's blue as tmux shows it: the nearest colour of the 256-colour cube.
+const std::string kBlueBackground = "48;5;19";
+
+// The cells of a row from capture-pane -e that stand on the given SGR
+// background ("48;5;19").
+int cellsOnBackground(const std::string& row, const std::string& background) {
+    int cells = 0;
+    std::string current;
+    for (std::size_t i = 0; i < row.size();) {
+        if (row[i] == '\x1b' && i + 1 < row.size() && row[i + 1] == '[') {
+            const std::size_t end = row.find('m', i);
+            if (end == std::string::npos) break;
+            const std::string parameters = row.substr(i + 2, end - i - 2);
+            if (parameters.empty() || parameters == "0" || parameters == "49") current.clear();
+            if (parameters.rfind("48;", 0) == 0 || (parameters.size() == 2 && parameters[0] == '4')) current = parameters;
+            i = end + 1;
+            continue;
+        }
+        if ((static_cast<unsigned char>(row[i]) & 0xC0) != 0x80 && current == background) ++cells;
+        ++i;
+    }
+    return cells;
 }
 
 const std::string kSummary = "Classe = B    -    ws = 1.7 W/Kg    -    Ks = .93    -    B = 1.1 T";
@@ -47,7 +72,10 @@ void runToFirstResultPage(TmuxRun& run) {
 }
 
 TEST(TmuxEndToEnd, TypicalRunLeavesTheLastPageAndTheTerminalAsItWas) {
-    TmuxRun run(program());
+    TmuxRun run(program(TmuxOptions::Pane::Wrapper, true));
+    const std::string paneTitle = run.format("#{pane_title}");
+    ASSERT_FALSE(paneTitle.empty());
+    ASSERT_NO_FATAL_FAILURE(run.go());
     ASSERT_NO_FATAL_FAILURE(runToFirstResultPage(run));
 
     run.text("A");
@@ -82,6 +110,45 @@ TEST(TmuxEndToEnd, TypicalRunLeavesTheLastPageAndTheTerminalAsItWas) {
     EXPECT_NE(coloured[24].find("\x1b[49mEXIT=0"), std::string::npos)
         << "the shell must not inherit the blue background: " << coloured[24];
     EXPECT_EQ(run.tmux({"display-message", "-p", "-t", "t", "#{cursor_flag}"}).out, "1\n") << "cursor shown";
+    EXPECT_EQ(run.format("#{pane_title}"), paneTitle) << "no query of the program became the pane's title";
+}
+
+// Esc, then x a good while later, both while the title still grows: two
+// keys, the first ending the title wait and the second the presentation's.
+TEST(TmuxEndToEnd, EscThenAKeyTypedDuringTheTitleAreTwoKeys) {
+    TmuxRun run(program());
+    const int middleRow = 12;  // 0-based: the row through the title's centre
+    auto blueCells = [&] {
+        const std::vector<std::string> rows = splitLines(run.paneWithColours());
+        return rows.size() > middleRow ? cellsOnBackground(rows[middleRow], kBlueBackground) : 0;
+    };
+    ASSERT_TRUE(eventuallyHolds([&] { return blueCells() > 0; }, kPaneWaitMs, 2)) << "the title starts to grow";
+    run.keys({"Escape"});
+    // Each step of the title adds a pixel on each side, so eight more blue
+    // cells (four pixels each) are sixteen steps later: longer than any Esc
+    // waits for the rest of a sequence.
+    const int atEsc = blueCells();
+    ASSERT_TRUE(eventuallyHolds([&] { return blueCells() >= atEsc + 8; }, kPaneWaitMs, 2));
+    ASSERT_LE(blueCells(), 72) << "the title must still be growing when x is typed";
+    ASSERT_FALSE(run.paneShows("premere un tasto per iniziare"));
+    run.text("x");
+    ASSERT_TRUE(run.waitForText("INTRODUZIONE DATI")) << "Esc and x must not join into Alt-X";
+}
+
+// Ctrl-Space is a key like any other: the result page refuses it with one beep.
+TEST(TmuxEndToEnd, CtrlSpaceOnAResultPageBeepsOnce) {
+    TmuxRun run(program(TmuxOptions::Pane::Wrapper, true));
+    const fs::path output = run.scratch() / "output";
+    run.tmux({"pipe-pane", "-t", "t", "cat > '" + output.string() + "'"});
+    ASSERT_NO_FATAL_FAILURE(run.go());
+    ASSERT_NO_FATAL_FAILURE(runToFirstResultPage(run));
+    run.keys({"C-Space"});
+    run.text("F");
+    ASSERT_TRUE(run.waitForText("EXIT=0"));
+    // All the program wrote, up to the wrapper's line after it.
+    ASSERT_TRUE(eventuallyHolds([&] { return readFile(output).find("EXIT=0") != std::string::npos; }));
+    const std::string written = readFile(output);
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\a'), 1) << "one beep in the whole run";
 }
 
 TEST(TmuxEndToEnd, KeysTypedBeforeTheStartAreKeptInOrder) {

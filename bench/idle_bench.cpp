@@ -1,32 +1,24 @@
-// The real program in a pseudo-terminal of 80x25 with TERM=xterm-256color:
-// the time from fork to its first title frame, the CPU it uses while the
-// finished title waits for a key, and its peak memory over a whole run.
-// The pseudo-terminal answers the start-up queries as a text terminal with
-// synchronized output does at once (mode 2026, then DA1), so the program
-// does not wait out its probe and wraps its frames in mode 2026.
+// The real program in a pseudo-terminal (pty_program.h): the time from fork
+// to its first title frame, the CPU it uses while the finished title waits
+// for a key, and its peak memory over a whole run.
 //
 // Usage: idle_bench PROGRAM
 // Exit status: 0 when every goal is met, 1 when one is missed, 2 when the
 // program could not be measured.
 
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "pty_program.h"
 
 namespace {
 
@@ -37,130 +29,6 @@ constexpr int kIdleMs = 10000;
 constexpr double kIdleCpuGoalPercent = 0.1;
 constexpr double kFirstFrameGoalMs = 20.0;
 constexpr long kPeakRssGoalKb = 16 * 1024;
-constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
-// Mode 2026 known and reset, then a VT220 with ANSI colour and no sixel.
-constexpr std::string_view kDeviceAttributesReply = "\x1b[?2026;2$y\x1b[?62;22c";
-constexpr std::string_view kFrameStart = "\x1b[?2026h";
-
-std::int64_t nowNs() {
-    struct timespec t {};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-double ms(std::int64_t ns) { return static_cast<double>(ns) / 1e6; }
-
-struct Child {
-    pid_t pid = -1;
-    int master = -1;
-    std::int64_t forkNs = 0;
-    std::int64_t firstFrameNs = -1;
-    std::string output;
-    bool answered = false;
-    bool exited = false;
-    int status = 0;
-    struct rusage usage {};
-};
-
-bool startChild(Child& c, const char* program) {
-    struct winsize size {};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    c.forkNs = nowNs();
-    c.pid = forkpty(&c.master, nullptr, nullptr, &size);
-    if (c.pid < 0) return false;
-    if (c.pid == 0) {
-        ::setenv("TERM", "xterm-256color", 1);
-        // Hints of other terminals would change what the program sends.
-        for (const char* hint : {"TMUX", "KITTY_WINDOW_ID", "TERM_PROGRAM", "VTE_VERSION", "COLORTERM"}) {
-            ::unsetenv(hint);
-        }
-        ::execl(program, program, static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    return true;
-}
-
-// Waits up to timeoutMs for output and reads what is there: the bytes read,
-// 0 when none came, -1 when the terminal is closed.
-long pump(Child& c, int timeoutMs) {
-    struct pollfd p {c.master, POLLIN, 0};
-    int r = ::poll(&p, 1, timeoutMs);
-    if (r < 0 && errno == EINTR) return 0;
-    if (r <= 0) return r == 0 ? 0 : -1;
-    char buffer[65536];
-    ssize_t n = ::read(c.master, buffer, sizeof buffer);
-    std::int64_t at = nowNs();
-    if (n <= 0) return -1;  // EIO: the program has closed its side
-    std::size_t before = c.output.size();
-    c.output.append(buffer, static_cast<std::size_t>(n));
-    if (c.firstFrameNs < 0) {
-        // Look from a little before the new bytes: a marker may straddle reads.
-        std::size_t from = before >= kFrameStart.size() ? before - kFrameStart.size() : 0;
-        if (c.output.find(kFrameStart, from) != std::string::npos) c.firstFrameNs = at;
-    }
-    if (!c.answered && c.output.find(kDeviceAttributesQuery) != std::string::npos) {
-        c.answered = ::write(c.master, kDeviceAttributesReply.data(), kDeviceAttributesReply.size()) ==
-                     static_cast<ssize_t>(kDeviceAttributesReply.size());
-    }
-    return n;
-}
-
-// Reads until no output has come for quietMs (true), or the limit passes or
-// the terminal closes (false).
-bool readUntilQuiet(Child& c, int quietMs, int limitMs) {
-    std::int64_t start = nowNs();
-    std::int64_t last = start;
-    for (;;) {
-        std::int64_t now = nowNs();
-        if (ms(now - start) >= limitMs) return false;
-        int wait = quietMs - static_cast<int>(ms(now - last));
-        if (wait <= 0) return true;
-        long n = pump(c, wait);
-        if (n < 0) return false;
-        if (n > 0) last = nowNs();
-    }
-}
-
-bool readUntilFirstFrame(Child& c, int limitMs) {
-    std::int64_t start = nowNs();
-    while (c.firstFrameNs < 0) {
-        if (ms(nowNs() - start) >= limitMs) return false;
-        if (pump(c, 50) < 0) return false;
-    }
-    return true;
-}
-
-bool sendKeys(Child& c, std::string_view keys) {
-    return ::write(c.master, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
-}
-
-// Reads on until the program has ended and reaps it, with its resource use.
-bool reap(Child& c, int limitMs) {
-    std::int64_t start = nowNs();
-    while (!c.exited) {
-        pid_t r = ::wait4(c.pid, &c.status, WNOHANG, &c.usage);
-        if (r == c.pid) {
-            c.exited = true;
-            break;
-        }
-        if (ms(nowNs() - start) >= limitMs) {
-            ::kill(c.pid, SIGKILL);
-            ::wait4(c.pid, &c.status, 0, &c.usage);
-            c.exited = true;
-            ::close(c.master);
-            return false;
-        }
-        if (pump(c, 20) < 0) {
-            ::wait4(c.pid, &c.status, 0, &c.usage);
-            c.exited = true;
-        }
-    }
-    while (pump(c, 0) > 0) {
-    }
-    ::close(c.master);
-    return true;
-}
 
 struct CpuTime {
     bool ok = false;
@@ -206,8 +74,8 @@ int main(int argc, char** argv) {
     std::vector<double> firstFrameMs;
 
     // The whole run: title, ten seconds of waiting, then keys to the end.
-    Child run;
-    if (!startChild(run, program)) {
+    PtyChild run;
+    if (!startInPty(run, {program})) {
         std::printf("idle: forkpty failed\n");
         return 2;
     }
@@ -242,8 +110,8 @@ int main(int argc, char** argv) {
 
     // More starts, each ended by SIGTERM once its first frame is out.
     for (int i = 1; i < kStartRuns; ++i) {
-        Child start;
-        if (!startChild(start, program)) break;
+        PtyChild start;
+        if (!startInPty(start, {program})) break;
         bool framed = readUntilFirstFrame(start, 5000);
         ::kill(start.pid, SIGTERM);
         reap(start, 5000);

@@ -20,6 +20,13 @@ elseif(NOT rc EQUAL 0)
   list(APPEND failed idle_bench)
 endif()
 
+execute_process(COMMAND ${SYSCALLS} ${STRACE} ${PROGRAM} RESULT_VARIABLE rc)
+if(rc EQUAL 1)
+  list(APPEND missed syscall_bench)
+elseif(NOT rc EQUAL 0)
+  list(APPEND failed syscall_bench)
+endif()
+
 execute_process(COMMAND ${MICRO} --benchmark_min_time=0.2 RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   list(APPEND failed micro_bench)

@@ -49,6 +49,7 @@ needs_bench=(
   "pkg-config cmd:pkg-config"
   "libbenchmark-dev header:benchmark/benchmark.h"
   "libncurses-dev pc:ncursesw"
+  "strace cmd:strace"
 )
 needs_fuzz=(
   "clang cmd:clang"

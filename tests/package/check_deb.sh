@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the Debian package that `make deb` built in the given build folder:
 # it has the expected name, lintian finds no error in it, and unpacked into a
-# scratch root it holds the man page and the copyright, and its program runs.
+# scratch root it holds the man page, the copyright and a changelog whose
+# latest entry is this version, and its program runs.
 set -euo pipefail
 build=${1:?usage: tests/package/check_deb.sh BUILD_FOLDER}
 cd "$(dirname "$0")/../.."
@@ -16,9 +17,12 @@ lintian --fail-on error "$deb"
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg -x "$deb" "$root"
-zcat "$root/usr/share/man/man1/reattanze.1.gz" | grep -q '^\.TH REATTANZE 1' || fail "no man page"
+man=$(zcat "$root/usr/share/man/man1/reattanze.1.gz") || fail "no man page"
+[[ $man == *$'\n.TH REATTANZE 1 '* || $man == '.TH REATTANZE 1 '* ]] || fail "the man page has no .TH REATTANZE 1"
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
   "$root/usr/share/doc/reattanze/copyright" || fail "no machine-readable copyright"
+changes=$(zcat "$root/usr/share/doc/reattanze/changelog.gz") || fail "no changelog"
+[[ $changes == "reattanze ($version) "* ]] || fail "the changelog's latest entry is not version $version"
 answer=$("$root/usr/bin/reattanze" --version) || fail "the installed program failed: $answer"
 [[ $answer == "reattanze $version" ]] || fail "the installed program said '$answer'"
 echo "check_deb: $(basename "$deb") passed"

@@ -48,5 +48,7 @@ int main() {
     terminal.start();
     static Console console(terminal, graphicsFont ? &*graphicsFont : nullptr);
     static RunState state(console);
-    return runProgram(state);
+    const int status = runProgram(state);
+    terminal.showEnd(status);
+    return status;
 }

@@ -70,15 +70,17 @@ void PageTerminal::ringBell() { pageRingBell(); }
 
 void PageTerminal::pause(int milliseconds) { pageSleep(milliseconds); }
 
-void PageTerminal::close() {
-    if (closed_) return;
+// The console's end: no more keys are taken. The page learns the run's
+// exit status from showEnd or endRun, which follow.
+void PageTerminal::close() { closed_ = true; }
+
+void PageTerminal::showEnd(int status) {
     closed_ = true;
-    pageEnded(0);
+    pageEnded(status);
 }
 
 void PageTerminal::endRun(int status) {
-    closed_ = true;
-    pageEnded(status);
+    showEnd(status);
     pageHalt();
     std::abort();  // pageHalt never resumes
 }

@@ -27,6 +27,9 @@ public:
     void close() override;
     [[noreturn]] void endRun(int status) override;
 
+    // The run is over with this exit status: the page says so under the canvas.
+    void showEnd(int status);
+
     // A key event of the page, queued when the program takes it; whether it did.
     bool takeKeyEvent(const BrowserKeyEvent& event);
 

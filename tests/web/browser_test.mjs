@@ -174,6 +174,29 @@ test('keys typed during the title animation all arrive, in order', async () => {
   await page.close();
 });
 
+test('keys typed while the program still loads are kept for it', async () => {
+  const run = expected('loading_keys');
+  const page = await browser.newPage({ viewport: { width: 800, height: 600 } });
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  // The program's script is held back until the keys are typed.
+  let release;
+  const held = new Promise((resolve) => { release = resolve; });
+  await page.route('**/reattanze.js', async (route) => {
+    await held;
+    await route.continue();
+  });
+  await page.goto(`${served.url}index.html?still`, { waitUntil: 'commit' });
+  await page.waitForFunction(() => typeof reattanzePage !== 'undefined');
+  for (const key of run.batches[0]) await page.keyboard.press(key);
+  assert.equal(await page.evaluate(() => reattanzePage.state.frames), 0, 'typed before the program ran');
+  release();
+  await waitUntilIdle(page, 1);
+  assertSamePixels(await canvasPixels(page), run.image(0), 'after the keys typed while loading');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 test('pasted text arrives as typed keys, line ends as Enter', async () => {
   const run = expected('paste_run');
   const { page, errors } = await openPage(browser, `${served.url}index.html?still`);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "console/cp437.h"
+#include "console/utf8.h"
 
 namespace {
 
@@ -108,53 +109,6 @@ MatchResult altKeyOf(std::uint8_t character, std::size_t length) {
     return notAKey(length);
 }
 
-// --- UTF-8 ---
-
-enum class Utf8 { Char, NeedMore, Invalid };
-
-struct Utf8Char {
-    Utf8 kind;
-    char32_t value;
-    std::size_t length;
-};
-
-// One UTF-8 character at the start of `bytes` (first byte 0x80 or above).
-// Only well-formed sequences count: no overlong forms, surrogates or values
-// past U+10FFFF. An ill-formed start is one invalid byte, so decoding picks up
-// again at the next byte.
-Utf8Char decodeUtf8(std::string_view bytes) {
-    const std::uint8_t lead = byteAt(bytes, 0);
-    std::size_t count = 0;
-    char32_t value = 0;
-    std::uint8_t low = 0x80;
-    std::uint8_t high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        count = 2;
-        value = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        count = 3;
-        value = lead & 0x0Fu;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        count = 4;
-        value = lead & 0x07u;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return Utf8Char{Utf8::Invalid, 0, 1};
-    }
-    for (std::size_t i = 1; i < count; ++i) {
-        if (i >= bytes.size()) return Utf8Char{Utf8::NeedMore, 0, 0};
-        const std::uint8_t next = byteAt(bytes, i);
-        if (next < low || next > high) return Utf8Char{Utf8::Invalid, 0, 1};
-        low = 0x80;
-        high = 0xBF;
-        value = (value << 6) | (next & 0x3Fu);
-    }
-    return Utf8Char{Utf8::Char, value, count};
-}
-
 // A character typed as text: its code page 437 byte; a character without one
 // is the Unmapped key, refused like any other key without a character. So are
 // the glyphs of codes 1-31: as bytes they would read as Ctrl keys (♥ as Ctrl-C).
@@ -166,10 +120,10 @@ MatchResult textCharacterOf(char32_t character, std::size_t length) {
 }
 
 MatchResult matchUtf8(std::string_view bytes) {
-    const Utf8Char decoded = decodeUtf8(bytes);
-    if (decoded.kind == Utf8::NeedMore) return needMore();
-    if (decoded.kind == Utf8::Invalid) return notAKey(1);
-    return textCharacterOf(decoded.value, decoded.length);
+    const Utf8Decoded decoded = decodeUtf8(bytes);
+    if (decoded.status == Utf8Status::Incomplete) return needMore();
+    if (decoded.status == Utf8Status::Invalid) return notAKey(1);
+    return textCharacterOf(decoded.character, decoded.length);
 }
 
 // --- Escape sequences ---
@@ -482,9 +436,9 @@ MatchResult matchEscape(std::string_view bytes) {
     if (second >= 0x80) {
         // Alt with a non-ASCII character: no PC key, refused as Unmapped. A
         // broken character leaves the ESC as Esc.
-        const Utf8Char decoded = decodeUtf8(bytes.substr(1));
-        if (decoded.kind == Utf8::NeedMore) return needMore();
-        if (decoded.kind == Utf8::Invalid) return keyOf(characterKey(KeyCode::Esc), 1);
+        const Utf8Decoded decoded = decodeUtf8(bytes.substr(1));
+        if (decoded.status == Utf8Status::Incomplete) return needMore();
+        if (decoded.status == Utf8Status::Invalid) return keyOf(characterKey(KeyCode::Esc), 1);
         return keyOf(extendedKey(ScanCode::Unmapped), 1 + decoded.length);
     }
     if (interrupts(second)) {

@@ -94,6 +94,16 @@ std::optional<std::uint8_t> altLetterScan(char letter) {
     return kLetterScan[static_cast<std::size_t>(upper - 'A')];
 }
 
+std::optional<std::uint8_t> altCharacterScan(char character) {
+    if (auto scan = altLetterScan(character)) return scan;
+    if (character >= '1' && character <= '9') return static_cast<std::uint8_t>(120 + (character - '1'));
+    constexpr std::string_view others = "0-=[];'`\\,./";
+    constexpr std::uint8_t otherScan[] = {129, 130, 131, 26, 27, 39, 40, 41, 43, 51, 52, 53};
+    static_assert(std::size(otherScan) == others.size());
+    if (auto at = others.find(character); at != std::string_view::npos) return otherScan[at];
+    return std::nullopt;
+}
+
 std::string keyName(Key key) {
     for (const auto& named : kNamedKeys) {
         if (named.key == key) return std::string(named.name);

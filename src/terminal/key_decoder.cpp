@@ -17,60 +17,91 @@ constexpr int kMaxParameter = 99999;
 // Keys use at most three parameters; replies list more (xterm's DA1 has 12).
 constexpr std::size_t kMaxParameters = 32;
 
-// The PC scan codes of one key alone and with Shift, Ctrl or Alt (enhanced
-// keyboard). Shift does not change the keys of the cursor block.
-struct PcKey {
-    std::uint8_t plain, shift, ctrl, alt;
-};
-
-constexpr PcKey kUp{72, 72, 141, 152};
-constexpr PcKey kDown{80, 80, 145, 160};
-constexpr PcKey kRight{77, 77, 116, 157};
-constexpr PcKey kLeft{75, 75, 115, 155};
-constexpr PcKey kHome{71, 71, 119, 151};
-constexpr PcKey kEnd{79, 79, 117, 159};
-constexpr PcKey kPgUp{73, 73, 132, 153};
-constexpr PcKey kPgDn{81, 81, 118, 161};
-constexpr PcKey kIns{82, 82, 146, 162};
-constexpr PcKey kDel{83, 83, 147, 163};
-// F1 to F12, in order.
-constexpr std::array<PcKey, 12> kFunction = {{
-    {59, 84, 94, 104}, {60, 85, 95, 105}, {61, 86, 96, 106}, {62, 87, 97, 107},
-    {63, 88, 98, 108}, {64, 89, 99, 109}, {65, 90, 100, 110}, {66, 91, 101, 111},
-    {67, 92, 102, 112}, {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},
-}};
-
-// The keys of CSI n ~ (and rxvt's CSI n $, n ^, n @). 1-6 are the VT220
-// editing keys (tmux, Linux console), 7 and 8 rxvt's Home and End, 11-14
-// rxvt's F1-F4, 25-34 the shifted F3-F10 of rxvt and the Linux console.
-struct NumberedKey {
-    int number;
-    const PcKey* key;
-    bool shifted;
-};
-
-constexpr std::array kNumberedKeys = {
-    NumberedKey{1, &kHome, false},         NumberedKey{2, &kIns, false},
-    NumberedKey{3, &kDel, false},          NumberedKey{4, &kEnd, false},
-    NumberedKey{5, &kPgUp, false},         NumberedKey{6, &kPgDn, false},
-    NumberedKey{7, &kHome, false},         NumberedKey{8, &kEnd, false},
-    NumberedKey{11, &kFunction[0], false}, NumberedKey{12, &kFunction[1], false},
-    NumberedKey{13, &kFunction[2], false}, NumberedKey{14, &kFunction[3], false},
-    NumberedKey{15, &kFunction[4], false}, NumberedKey{17, &kFunction[5], false},
-    NumberedKey{18, &kFunction[6], false}, NumberedKey{19, &kFunction[7], false},
-    NumberedKey{20, &kFunction[8], false}, NumberedKey{21, &kFunction[9], false},
-    NumberedKey{23, &kFunction[10], false}, NumberedKey{24, &kFunction[11], false},
-    NumberedKey{25, &kFunction[2], true},  NumberedKey{26, &kFunction[3], true},
-    NumberedKey{28, &kFunction[4], true},  NumberedKey{29, &kFunction[5], true},
-    NumberedKey{31, &kFunction[6], true},  NumberedKey{32, &kFunction[7], true},
-    NumberedKey{33, &kFunction[8], true},  NumberedKey{34, &kFunction[9], true},
-};
-
 struct Mods {
     bool shift = false;
     bool alt = false;
     bool ctrl = false;
 };
+
+constexpr Mods kNoMods{};
+constexpr Mods kShift{true, false, false};
+constexpr Mods kCtrl{false, false, true};
+
+// What a sequence sent without modifiers stands for: a PC key, with the
+// modifiers the sequence itself carries (rxvt's Shift and Ctrl arrows), or
+// one key whatever the modifiers (Shift-Tab, the application keypad).
+struct SequenceKey {
+    std::string_view sequence;
+    const PcKeyScans* key;  // nullptr: `fixed`
+    Mods implied;
+    Key fixed;
+};
+
+constexpr SequenceKey pc(std::string_view sequence, const PcKeyScans& key, Mods implied = kNoMods) {
+    return SequenceKey{sequence, &key, implied, Key{}};
+}
+
+constexpr SequenceKey fixed(std::string_view sequence, Key key) { return SequenceKey{sequence, nullptr, kNoMods, key}; }
+
+constexpr SequenceKey text(std::string_view sequence, char character) {
+    return fixed(sequence, characterKey(static_cast<std::uint8_t>(character)));
+}
+
+// Every key sequence of the terminals the program knows, as sent without
+// modifiers. The modifiers come by one rule for all of them (modifiedForm
+// below): CSI 1;m X and the older CSI m X are CSI X, CSI n;m ~ is CSI n ~,
+// SS3 m X and SS3 1;m X are SS3 X, each with the xterm modifier m
+// (1 + Shift 1 + Alt 2 + Ctrl 4); rxvt's CSI n $, n ^ and n @ are CSI n ~
+// with Shift, Ctrl and Ctrl-Shift; an ESC before any of them is Alt.
+constexpr SequenceKey kSequenceKeys[] = {
+    // xterm, VTE, kitty and tmux; SS3 in application cursor mode (DECCKM)
+    pc("\x1b[A", PcKey::Up), pc("\x1bOA", PcKey::Up),
+    pc("\x1b[B", PcKey::Down), pc("\x1bOB", PcKey::Down),
+    pc("\x1b[C", PcKey::Right), pc("\x1bOC", PcKey::Right),
+    pc("\x1b[D", PcKey::Left), pc("\x1bOD", PcKey::Left),
+    pc("\x1b[H", PcKey::Home), pc("\x1bOH", PcKey::Home),
+    pc("\x1b[F", PcKey::End), pc("\x1bOF", PcKey::End),
+    pc("\x1b[2~", PcKey::Ins), pc("\x1b[3~", PcKey::Del),
+    pc("\x1b[5~", PcKey::PgUp), pc("\x1b[6~", PcKey::PgDn),
+    pc("\x1bOP", PcKey::F1), pc("\x1bOQ", PcKey::F2), pc("\x1bOR", PcKey::F3), pc("\x1bOS", PcKey::F4),
+    // xterm's modified F1, F2 and F4 (CSI 1;m P); its CSI 1;m R reads as a
+    // cursor position report and goes with the replies
+    pc("\x1b[P", PcKey::F1), pc("\x1b[Q", PcKey::F2), pc("\x1b[S", PcKey::F4),
+    pc("\x1b[15~", PcKey::F5), pc("\x1b[17~", PcKey::F6), pc("\x1b[18~", PcKey::F7),
+    pc("\x1b[19~", PcKey::F8), pc("\x1b[20~", PcKey::F9), pc("\x1b[21~", PcKey::F10),
+    pc("\x1b[23~", PcKey::F11), pc("\x1b[24~", PcKey::F12),
+    fixed("\x1b[Z", extendedKey(ScanCode::ShiftTab)),
+    // the VT220 editing keys of tmux and the Linux console
+    pc("\x1b[1~", PcKey::Home), pc("\x1b[4~", PcKey::End),
+    // rxvt and urxvt
+    pc("\x1b[7~", PcKey::Home), pc("\x1b[8~", PcKey::End),
+    pc("\x1b[11~", PcKey::F1), pc("\x1b[12~", PcKey::F2), pc("\x1b[13~", PcKey::F3), pc("\x1b[14~", PcKey::F4),
+    pc("\x1b[a", PcKey::Up, kShift), pc("\x1b[b", PcKey::Down, kShift),
+    pc("\x1b[c", PcKey::Right, kShift), pc("\x1b[d", PcKey::Left, kShift),
+    pc("\x1bOa", PcKey::Up, kCtrl), pc("\x1bOb", PcKey::Down, kCtrl),
+    pc("\x1bOc", PcKey::Right, kCtrl), pc("\x1bOd", PcKey::Left, kCtrl),
+    // the shifted F3-F10 of rxvt and the Linux console
+    pc("\x1b[25~", PcKey::F3, kShift), pc("\x1b[26~", PcKey::F4, kShift),
+    pc("\x1b[28~", PcKey::F5, kShift), pc("\x1b[29~", PcKey::F6, kShift),
+    pc("\x1b[31~", PcKey::F7, kShift), pc("\x1b[32~", PcKey::F8, kShift),
+    pc("\x1b[33~", PcKey::F9, kShift), pc("\x1b[34~", PcKey::F10, kShift),
+    // the Linux console's F1-F5
+    pc("\x1b[[A", PcKey::F1), pc("\x1b[[B", PcKey::F2), pc("\x1b[[C", PcKey::F3),
+    pc("\x1b[[D", PcKey::F4), pc("\x1b[[E", PcKey::F5),
+    // the application keypad
+    fixed("\x1bOM", characterKey(KeyCode::Enter)), text("\x1bOX", '='),
+    text("\x1bOj", '*'), text("\x1bOk", '+'), text("\x1bOl", ','), text("\x1bOm", '-'),
+    text("\x1bOn", '.'), text("\x1bOo", '/'), text("\x1bOp", '0'), text("\x1bOq", '1'),
+    text("\x1bOr", '2'), text("\x1bOs", '3'), text("\x1bOt", '4'), text("\x1bOu", '5'),
+    text("\x1bOv", '6'), text("\x1bOw", '7'), text("\x1bOx", '8'), text("\x1bOy", '9'),
+};
+
+const SequenceKey* sequenceKey(std::string_view sequence) {
+    for (const SequenceKey& entry : kSequenceKeys) {
+        if (entry.sequence == sequence) return &entry;
+    }
+    return nullptr;
+}
 
 // The xterm modifier parameter: 1 + Shift 1 + Alt 2 + Ctrl 4 (+ Meta 8, taken as Alt).
 Mods modsFromParameter(int parameter, bool alt) {
@@ -86,26 +117,21 @@ MatchResult replyOf(std::size_t length) { return MatchResult{Match::NotAKey, Key
 MatchResult cutAt(std::size_t length, Skip skip) { return MatchResult{Match::NotAKey, Key{}, length, false, skip}; }
 MatchResult needMore() { return MatchResult{Match::NeedMore, Key{}, 0, false, Skip::None}; }
 
-// Alt wins over Ctrl, Ctrl over Shift, as on the PC.
-MatchResult pcKeyOf(const PcKey& key, Mods mods, std::size_t length) {
+// The key of a table entry with these modifiers. Alt wins over Ctrl, Ctrl
+// over Shift, as on the PC.
+MatchResult sequenceKeyOf(const SequenceKey& entry, Mods mods, std::size_t length) {
+    if (entry.key == nullptr) return keyOf(entry.fixed, length);
+    const PcKeyScans& key = *entry.key;
+    mods.shift = mods.shift || entry.implied.shift;
+    mods.ctrl = mods.ctrl || entry.implied.ctrl;
     const std::uint8_t scan = mods.alt ? key.alt : mods.ctrl ? key.ctrl : mods.shift ? key.shift : key.plain;
     return keyOf(extendedKey(scan), length);
 }
 
-// Alt with a character: letters and the top row give code 0 and the key's
-// scan code (Alt-1 … Alt-0 120-129, Alt-- 130, Alt-= 131); nothing else has a PC key.
+// Alt with a character: code 0 and the scan code of its key; a character
+// without an Alt key is no key.
 MatchResult altKeyOf(std::uint8_t character, std::size_t length) {
-    if (auto scan = altLetterScan(static_cast<char>(character))) return keyOf(extendedKey(*scan), length);
-    if (character >= '1' && character <= '9') return keyOf(extendedKey(static_cast<std::uint8_t>(character - '1' + 120)), length);
-    if (character == '0') return keyOf(extendedKey(129), length);
-    if (character == '-') return keyOf(extendedKey(130), length);
-    if (character == '=') return keyOf(extendedKey(131), length);
-    // The punctuation keys of the letter rows.
-    constexpr std::string_view punctuation = "[];'`\\,./";
-    constexpr std::uint8_t punctuationScan[] = {26, 27, 39, 40, 41, 43, 51, 52, 53};
-    if (auto at = punctuation.find(static_cast<char>(character)); at != std::string_view::npos) {
-        return keyOf(extendedKey(punctuationScan[at]), length);
-    }
+    if (auto scan = altCharacterScan(static_cast<char>(character))) return keyOf(extendedKey(*scan), length);
     return notAKey(length);
 }
 
@@ -241,77 +267,40 @@ ParameterScan scanParameters(std::string_view bytes, std::size_t from, bool allo
     return scan;
 }
 
-// CSI n ~ and rxvt's CSI n $ (Shift), CSI n ^ (Ctrl), CSI n @ (Ctrl-Shift).
-MatchResult numberedKeyOf(const Parameters& parameters, std::uint8_t final, bool alt, std::size_t length) {
-    const int number = parameters.at(0);
-    if (final == '~' && number == 27 && parameters.count == 3) {
+// The key of a table entry in its unmodified form, or no key.
+MatchResult tableKeyOf(std::string_view form, Mods mods, std::size_t length) {
+    const SequenceKey* entry = sequenceKey(form);
+    return entry != nullptr ? sequenceKeyOf(*entry, mods, length) : notAKey(length);
+}
+
+// A complete CSI sequence without private marker or intermediates, by the
+// rule of the table. xterm's CSI 27;m;code ~ (modifyOtherKeys) and kitty's
+// CSI code;m u give a character key by its Unicode value instead.
+MatchResult csiKeyOf(const Parameters& parameters, std::uint8_t final, bool alt, std::size_t length) {
+    if (final == '~' && parameters.at(0) == 27 && parameters.count == 3) {
         return codepointKeyOf(parameters.at(2), modsFromParameter(parameters.at(1), alt), length);
     }
-    const auto found = std::find_if(kNumberedKeys.begin(), kNumberedKeys.end(),
-                                    [number](const NumberedKey& k) { return k.number == number; });
-    if (found == kNumberedKeys.end()) return notAKey(length);
-    Mods mods{false, alt, false};
-    if (final == '~') {
-        if (parameters.count > 2) return notAKey(length);
-        if (parameters.count == 2) mods = modsFromParameter(parameters.at(1), alt);
-    } else {
-        if (parameters.count != 1) return notAKey(length);
-        mods.shift = final == '$' || final == '@';
-        mods.ctrl = final == '^' || final == '@';
-    }
-    mods.shift = mods.shift || found->shifted;
-    return pcKeyOf(*found->key, mods, length);
-}
-
-// The keys that CSI and SS3 both end with a letter: the arrows, Home, End
-// and F1-F4.
-const PcKey* letterKey(std::uint8_t final) {
-    switch (final) {
-    case 'A': return &kUp;
-    case 'B': return &kDown;
-    case 'C': return &kRight;
-    case 'D': return &kLeft;
-    case 'H': return &kHome;
-    case 'F': return &kEnd;
-    case 'P': return &kFunction[0];
-    case 'Q': return &kFunction[1];
-    case 'R': return &kFunction[2];
-    case 'S': return &kFunction[3];
-    default: return nullptr;
-    }
-}
-
-// The keys of a complete CSI sequence without private marker or intermediates.
-MatchResult csiKeyOf(const Parameters& parameters, std::uint8_t final, bool alt, std::size_t length) {
-    // CSI R is a cursor position report, never F3.
-    const PcKey* key = final == 'R' ? nullptr : letterKey(final);
-    if (key != nullptr) {
-        // CSI X, CSI 1;m X (and the older CSI m X).
-        if (parameters.count > 2) return notAKey(length);
-        return pcKeyOf(*key, modsFromParameter(parameters.last(), alt), length);
-    }
-    switch (final) {
-    case 'Z': return parameters.count <= 2 ? keyOf(extendedKey(ScanCode::ShiftTab), length) : notAKey(length);
-    case 'a':
-    case 'b':
-    case 'c':
-    case 'd': {
-        // rxvt: Shift with the arrows.
-        if (parameters.count != 0) return notAKey(length);
-        const std::array<const PcKey*, 4> arrows = {&kUp, &kDown, &kRight, &kLeft};
-        return pcKeyOf(*arrows[final - 'a'], Mods{true, alt, false}, length);
-    }
-    case '~':
-    case '^':
-    case '$':
-    case '@': return numberedKeyOf(parameters, final, alt, length);
-    case 'u': {
+    if (final == 'u') {
         if (parameters.count == 0 || parameters.count > 2) return notAKey(length);
         const int mods = parameters.count == 2 ? parameters.at(1) : 1;
         return codepointKeyOf(parameters.at(0), modsFromParameter(mods, alt), length);
     }
-    default: return notAKey(length);
+    std::string form = "\x1b[";
+    if (final == '~' || final == '$' || final == '^' || final == '@') {
+        // CSI n ~, CSI n;m ~, and rxvt's CSI n $ (Shift), n ^ (Ctrl), n @ (Ctrl-Shift).
+        const bool rxvt = final != '~';
+        if (parameters.count == 0 || parameters.count > (rxvt ? 1u : 2u)) return notAKey(length);
+        form += std::to_string(parameters.at(0));
+        form += '~';
+        Mods mods = parameters.count == 2 ? modsFromParameter(parameters.at(1), alt) : Mods{false, alt, false};
+        mods.shift = mods.shift || final == '$' || final == '@';
+        mods.ctrl = mods.ctrl || final == '^' || final == '@';
+        return tableKeyOf(form, mods, length);
     }
+    // CSI X, CSI 1;m X and the older CSI m X.
+    if (parameters.count > 2) return notAKey(length);
+    form += static_cast<char>(final);
+    return tableKeyOf(form, modsFromParameter(parameters.last(), alt), length);
 }
 
 // A control sequence: ESC [ parameters intermediates final (ECMA-48 5.4).
@@ -319,14 +308,11 @@ MatchResult csiKeyOf(const Parameters& parameters, std::uint8_t final, bool alt,
 MatchResult matchCsi(std::string_view bytes, bool alt) {
     std::size_t i = 2;
     if (i == bytes.size()) return needMore();
-    // Linux console F1-F5: CSI [ A … CSI [ E.
+    // The Linux console's CSI [ letter.
     if (bytes[i] == '[') {
         if (i + 1 == bytes.size()) return needMore();
-        const std::uint8_t letter = byteAt(bytes, i + 1);
-        if (letter >= 'A' && letter <= 'E') {
-            return pcKeyOf(kFunction[letter - 'A'], Mods{false, alt, false}, i + 2);
-        }
-        return notAKey(interrupts(letter) ? i + 1 : i + 2);
+        if (interrupts(byteAt(bytes, i + 1))) return notAKey(i + 1);
+        return tableKeyOf(bytes.substr(0, i + 2), Mods{false, alt, false}, i + 2);
     }
     std::uint8_t marker = 0;
     if (isPrivateMarker(byteAt(bytes, i))) marker = byteAt(bytes, i++);
@@ -377,27 +363,11 @@ MatchResult matchSs3(std::string_view bytes, bool alt) {
         return i == 2 ? altKeyOf('O', 2) : notAKey(i);
     }
     const std::size_t length = i + 1;
+    // SS3 X, and SS3 m X or SS3 1;m X with a modifier.
     if (scan.parameters.count > 2) return notAKey(length);
-    Mods mods = modsFromParameter(scan.parameters.last(), alt);
-    const PcKey* key = letterKey(final);
-    if (key != nullptr) return pcKeyOf(*key, mods, length);
-    switch (final) {
-    // rxvt: Ctrl with the arrows.
-    case 'a': key = &kUp; mods.ctrl = true; break;
-    case 'b': key = &kDown; mods.ctrl = true; break;
-    case 'c': key = &kRight; mods.ctrl = true; break;
-    case 'd': key = &kLeft; mods.ctrl = true; break;
-    // Application keypad: Enter, '=' and "*+,-./0123456789" on j … y.
-    case 'M': return keyOf(characterKey(KeyCode::Enter), length);
-    case 'X': return keyOf(characterKey('='), length);
-    default:
-        if (final >= 'j' && final <= 'y') {
-            constexpr std::string_view keypad = "*+,-./0123456789";
-            return keyOf(characterKey(static_cast<std::uint8_t>(keypad[final - 'j'])), length);
-        }
-        return notAKey(length);
-    }
-    return pcKeyOf(*key, mods, length);
+    std::string form = "\x1bO";
+    form += static_cast<char>(final);
+    return tableKeyOf(form, modsFromParameter(scan.parameters.last(), alt), length);
 }
 
 // Adds a leading ESC (Alt, as rxvt sends it: ESC ESC [ A) to a result.

@@ -8,52 +8,25 @@
 
 namespace {
 
-// The PC scan codes of one key alone and with Shift, Ctrl or Alt (enhanced
-// keyboard); 0 where the PC gives that combination no key.
-struct PcScans {
-    std::uint8_t plain, shift, ctrl, alt;
-};
-
 struct NamedBrowserKey {
     std::string_view key;
-    PcScans scans;
+    const PcKeyScans& scans;
 };
 
-// Keys without a character, by KeyboardEvent.key. Shift does not change the
-// keys of the cursor block.
-constexpr std::array kNamedKeys = {
-    NamedBrowserKey{"ArrowUp", {ScanCode::Up, ScanCode::Up, 141, 152}},
-    NamedBrowserKey{"ArrowDown", {ScanCode::Down, ScanCode::Down, 145, 160}},
-    NamedBrowserKey{"ArrowRight", {ScanCode::Right, ScanCode::Right, ScanCode::CtrlRight, 157}},
-    NamedBrowserKey{"ArrowLeft", {ScanCode::Left, ScanCode::Left, ScanCode::CtrlLeft, 155}},
-    NamedBrowserKey{"Home", {ScanCode::Home, ScanCode::Home, ScanCode::CtrlHome, 151}},
-    NamedBrowserKey{"End", {ScanCode::End, ScanCode::End, ScanCode::CtrlEnd, 159}},
-    NamedBrowserKey{"PageUp", {ScanCode::PgUp, ScanCode::PgUp, ScanCode::CtrlPgUp, 153}},
-    NamedBrowserKey{"PageDown", {ScanCode::PgDn, ScanCode::PgDn, ScanCode::CtrlPgDn, 161}},
-    NamedBrowserKey{"Insert", {ScanCode::Ins, ScanCode::Ins, 146, 162}},
-    NamedBrowserKey{"Delete", {ScanCode::Del, ScanCode::Del, 147, 163}},
-    NamedBrowserKey{"F1", {ScanCode::F1, 84, 94, 104}},
-    NamedBrowserKey{"F2", {ScanCode::F2, 85, 95, 105}},
-    NamedBrowserKey{"F3", {ScanCode::F3, 86, 96, 106}},
-    NamedBrowserKey{"F4", {ScanCode::F4, 87, 97, 107}},
-    NamedBrowserKey{"F5", {ScanCode::F5, 88, 98, 108}},
-    NamedBrowserKey{"F6", {ScanCode::F6, 89, 99, 109}},
-    NamedBrowserKey{"F7", {ScanCode::F7, 90, 100, 110}},
-    NamedBrowserKey{"F8", {ScanCode::F8, 91, 101, 111}},
-    NamedBrowserKey{"F9", {ScanCode::F9, 92, 102, 112}},
-    NamedBrowserKey{"F10", {ScanCode::F10, 93, 103, 113}},
-    NamedBrowserKey{"F11", {ScanCode::F11, 135, 137, 139}},
-    NamedBrowserKey{"F12", {ScanCode::F12, 136, 138, 140}},
-};
+// Keys without a character, by KeyboardEvent.key.
+constexpr std::array<NamedBrowserKey, 22> kNamedKeys = {{
+    {"ArrowUp", PcKey::Up},     {"ArrowDown", PcKey::Down}, {"ArrowRight", PcKey::Right}, {"ArrowLeft", PcKey::Left},
+    {"Home", PcKey::Home},      {"End", PcKey::End},        {"PageUp", PcKey::PgUp},      {"PageDown", PcKey::PgDn},
+    {"Insert", PcKey::Ins},     {"Delete", PcKey::Del},     {"F1", PcKey::F1},            {"F2", PcKey::F2},
+    {"F3", PcKey::F3},          {"F4", PcKey::F4},          {"F5", PcKey::F5},            {"F6", PcKey::F6},
+    {"F7", PcKey::F7},          {"F8", PcKey::F8},          {"F9", PcKey::F9},            {"F10", PcKey::F10},
+    {"F11", PcKey::F11},        {"F12", PcKey::F12},
+}};
 
 // The scan code of the event's modifiers: Alt wins over Ctrl, Ctrl over
 // Shift, as on the PC.
-std::optional<Key> scanKeyOf(const PcScans& scans, const BrowserKeyEvent& event) {
-    const std::uint8_t scan = event.alt    ? scans.alt
-                              : event.ctrl ? scans.ctrl
-                              : event.shift ? scans.shift
-                                            : scans.plain;
-    return extendedKey(scan);
+Key scanKeyOf(const PcKeyScans& scans, const BrowserKeyEvent& event) {
+    return extendedKey(event.alt ? scans.alt : event.ctrl ? scans.ctrl : event.shift ? scans.shift : scans.plain);
 }
 
 // Enter, Backspace, Tab and Esc give characters; with Alt (and Shift-Tab) a scan code.
@@ -99,17 +72,13 @@ std::optional<Key> ctrlCharacterOf(const BrowserKeyEvent& event, char32_t typed)
     return std::nullopt;
 }
 
-// Alt with a letter or with the top row: code 0 and the key's scan code
-// (Alt-1 … Alt-0 120-129, Alt-- 130, Alt-= 131).
+// Alt with a letter, the top row or the punctuation of the letter rows:
+// code 0 and the key's scan code.
 std::optional<Key> altCharacterOf(const BrowserKeyEvent& event, char32_t typed) {
-    const std::optional<char> combo = comboCharacter(event.code, typed);
-    if (!combo) return std::nullopt;
-    const char c = *combo;
-    if (auto scan = altLetterScan(c)) return extendedKey(*scan);
-    if (c >= '1' && c <= '9') return extendedKey(static_cast<std::uint8_t>(c - '1' + 120));
-    if (c == '0') return extendedKey(129);
-    if (c == '-') return extendedKey(130);
-    if (c == '=') return extendedKey(131);
+    std::optional<char> c = comboCharacter(event.code, typed);
+    if (!c && typed > U' ' && typed < 0x7F) c = static_cast<char>(typed);
+    if (!c) return std::nullopt;
+    if (auto scan = altCharacterScan(*c)) return extendedKey(*scan);
     return std::nullopt;
 }
 

@@ -120,6 +120,7 @@ TEST(BrowserKeys, CtrlAndAltCombinationsAsThePcGivesThem) {
         {"Alt-0", "0", "Digit0", kAlt, scan(129)},
         {"Alt--", "-", "Minus", kAlt, scan(130)},
         {"Alt-=", "=", "Equal", kAlt, scan(131)},
+        {"Alt-. : the punctuation of the letter rows", ".", "Period", kAlt, scan(52)},
     };
     for (const Case& c : cases) check(c);
 }
@@ -138,7 +139,7 @@ TEST(BrowserKeys, KeysWithoutAPcKeyAreLeftToTheBrowser) {
         {"Meta with a letter", "c", "KeyC", kMeta, kNotTaken},
         {"Ctrl with a digit: the browser's zoom and tabs", "1", "Digit1", kCtrl, kNotTaken},
         {"Ctrl-+", "+", "BracketRight", kCtrl, kNotTaken},
-        {"Alt with a key that has no Alt code", ".", "Period", kAlt, kNotTaken},
+        {"Alt with a key that has no Alt code", "+", "BracketRight", kAlt, kNotTaken},
     };
     for (const Case& c : cases) check(c);
 }

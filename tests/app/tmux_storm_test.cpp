@@ -377,12 +377,8 @@ TEST(TmuxStorm, TenThousandRandomKeysShowWhatTheTwinShows) {
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(run.sttyAfter(), run.sttyBefore());
-    ASSERT_TRUE(run.waitForText("EXIT=0"));
-    const std::vector<std::string> rows = run.pane();
     EXPECT_EQ(describeScreen(twin.last), "result page");
-    EXPECT_EQ(firstDifferentRow(stopOf(PaneSnapshot{rows, {}}).rows, twin.last.rows), "") << "the last page stays";
-    ASSERT_GE(rows.size(), 25u);
-    EXPECT_EQ(rows[24], "EXIT=0");
+    EXPECT_TRUE(lastPageStaysWithTheShellBelow(run, twin.last.rows, 0));
 }
 
 }  // namespace

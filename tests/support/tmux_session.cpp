@@ -121,6 +121,30 @@ std::string firstDifferentRow(const std::vector<std::string>& got, const std::ve
     return "";
 }
 
+::testing::AssertionResult lastPageStaysWithTheShellBelow(TmuxRun& run, const std::vector<std::string>& page,
+                                                          int status) {
+    const std::string exitLine = "EXIT=" + std::to_string(status);
+    if (!run.waitForText(exitLine)) return ::testing::AssertionFailure() << "no " << exitLine << " in the pane";
+    const std::vector<std::string> rows = run.pane();
+    if (rows.size() < 25) return ::testing::AssertionFailure() << "the pane has " << rows.size() << " rows";
+    std::vector<std::string> shown = pageRows(rows);
+    std::vector<std::string> wanted = pageRows(page);
+    wanted.resize(24);
+    const std::string difference = firstDifferentRow(shown, wanted);
+    if (!difference.empty()) return ::testing::AssertionFailure() << "the last page did not stay: " << difference;
+    if (rows[24] != exitLine) {
+        return ::testing::AssertionFailure() << "row 25 is \"" << rows[24] << "\" where the shell's " << exitLine
+                                             << " was wanted";
+    }
+    // capture-pane -e gives each colour change as SGR: 49 is the default background.
+    const std::vector<std::string> coloured = splitLines(run.paneWithColours());
+    if (coloured.size() < 25 || coloured[24].find("\x1b[49m" + exitLine) == std::string::npos) {
+        return ::testing::AssertionFailure() << "the shell's line inherits the page's colours: "
+                                             << (coloured.size() < 25 ? "" : coloured[24]);
+    }
+    return ::testing::AssertionSuccess();
+}
+
 TmuxRun::TmuxRun(TmuxOptions options) {
     dir_ = makeScratchDirectory("reattanze-e2e-");
     if (dir_.empty()) {

@@ -7,6 +7,8 @@
 
 #include <sys/types.h>
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -122,6 +124,12 @@ std::vector<std::string> pageRows(const std::vector<std::string>& rows);
 // The first row (1-based) where got and want differ, with both texts; empty
 // when they are the same.
 std::string firstDifferentRow(const std::vector<std::string>& got, const std::vector<std::string>& want);
+
+// The end of a run under the wrapper: once its line "EXIT=<status>" is out,
+// rows 1-24 still show `page` (right-trimmed rows) and that line stands on
+// row 25 in the shell's own colours, not on the page's blue.
+::testing::AssertionResult lastPageStaysWithTheShellBelow(TmuxRun& run, const std::vector<std::string>& page,
+                                                          int status);
 
 // A launcher that sees how the program ended: it runs the program as its
 // child, writes the child's id to scratch/pid and, once it is over,

@@ -1,5 +1,5 @@
 // Ways out of the real program and interruptions of it, in tmux: signals at
-// a wait, a resize and a stop in the middle of a typed answer. Each leaves
+// a wait, a resize in the middle of a typed answer, a stop and a continue. Each leaves
 // the terminal settings as they were and the page readable.
 //
 // This test program is also the launcher of the program in the pane (see
@@ -73,33 +73,43 @@ void finishTheRunFromTheStackingField(TmuxRun& run) {
 
 enum class Stage { PresentationWait, FieldWithTypedAnswer };
 
-struct SignalCase {
-    const char* name;
-    int signal;
-    Stage stage;
-};
+// The presentation page, or "0.9" typed and not yet entered in field 3.
+void reach(TmuxRun& run, Stage stage) {
+    if (stage == Stage::PresentationWait) {
+        run.text("x");
+        ASSERT_TRUE(run.waitForScreen("screens/golden/presentation_page.txt"));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(typeIntoTheStackingField(run));
+    }
+}
 
-// A terminating signal at a wait: the terminal is given back, the program
-// ends by that very signal, and the page it showed stays above the shell's
-// line, which is in the shell's own colours.
-TEST(ExitPaths, TerminatingSignalsAtAWaitRestoreAndEndByTheSignal) {
-    const SignalCase cases[] = {
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A terminating or crash signal at a wait: the terminal is given back, the
+// program ends by that very signal, and the page it showed stays above the
+// shell's line, which is in the shell's own colours.
+TEST(ExitPaths, FatalSignalsAtAWaitRestoreAndEndByTheSignal) {
+    struct Case {
+        const char* name;
+        int signal;
+        Stage stage;
+    };
+    const Case cases[] = {
+        {"termination at the presentation wait", SIGTERM, Stage::PresentationWait},
         {"hang-up at the presentation wait", SIGHUP, Stage::PresentationWait},
         {"hang-up in a field", SIGHUP, Stage::FieldWithTypedAnswer},
         // Ctrl-C is a key in raw mode: only kill sends the signal.
         {"interrupt in a field", SIGINT, Stage::FieldWithTypedAnswer},
+        {"crash at the presentation wait", SIGSEGV, Stage::PresentationWait},
     };
-    for (const SignalCase& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TmuxRun run(wrappedProgram());
-        if (c.stage == Stage::PresentationWait) {
-            run.text("x");
-            ASSERT_TRUE(run.waitForScreen("screens/golden/presentation_page.txt"));
-        } else {
-            ASSERT_NO_FATAL_FAILURE(openTheForm(run));
-            run.text("12");
-            ASSERT_TRUE(run.waitForText("Classe d'isolamento ....................  ? 12"));
-        }
+        ASSERT_NO_FATAL_FAILURE(reach(run, c.stage));
         const std::vector<std::string> page = pageRows(run.pane());
         const pid_t pid = run.programPid();
         ASSERT_GT(pid, 0);
@@ -107,22 +117,17 @@ TEST(ExitPaths, TerminatingSignalsAtAWaitRestoreAndEndByTheSignal) {
 
         const std::optional<int> status = run.waitForStatus();
         ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(run.sttyAfter(), run.sttyBefore());
+        EXPECT_TRUE(cursorShown(run));
+        if (kSanitized && c.signal == SIGSEGV) {
+            // The sanitizer's report ends the run its own way, on the page.
+            EXPECT_NE(*status, 0);
+            continue;
+        }
         EXPECT_EQ(*status, 128 + c.signal);
         EXPECT_EQ(howItEnded(run.scratch()), "signal " + std::to_string(c.signal));
-        EXPECT_EQ(run.sttyAfter(), run.sttyBefore());
-
-        const std::string exitLine = "EXIT=" + std::to_string(128 + c.signal);
-        ASSERT_TRUE(run.waitForText(exitLine));
-        const std::vector<std::string> rows = run.pane();
-        ASSERT_GE(rows.size(), 25u);
-        EXPECT_EQ(firstDifferentRow(pageRows(rows), page), "") << "the last page stays as it was";
-        EXPECT_EQ(rows[24], exitLine) << "the shell writes on the line below the page";
+        EXPECT_TRUE(lastPageStaysWithTheShellBelow(run, page, 128 + c.signal));
         EXPECT_FALSE(run.paneShows("*Break*"));
-        const std::vector<std::string> coloured = splitLines(run.paneWithColours());
-        ASSERT_GE(coloured.size(), 25u);
-        EXPECT_NE(coloured[24].find("\x1b[49m" + exitLine), std::string::npos)
-            << "the shell must not inherit the blue background: " << coloured[24];
-        EXPECT_TRUE(cursorShown(run));
     }
 }
 
@@ -155,51 +160,74 @@ TEST(ExitPaths, ResizeInATypedAnswerKeepsItAndTheRunGoesOn) {
 }
 
 // A stop needs a shell with job control: in the wrapper's process group,
-// which no shell of the session watches, the kernel drops SIGTSTP.
-TEST(ExitPaths, StopAndContinueInATypedAnswerGiveTheTerminalBackAndRedrawIt) {
-    TmuxOptions options;
-    options.binary = REATTANZE_BINARY;
-    options.pane = TmuxOptions::Pane::InteractiveShell;
-    TmuxRun run(options);
-    const fs::path d = run.scratch();
-    const auto shell = [&](const std::string& command) {
-        run.text(command);
-        run.keys({"Enter"});
+// which no shell of the session watches, the kernel drops SIGTSTP. The
+// terminal is given back at the stop, and on fg the page and its cursor are
+// redrawn in full; the run then goes on, and its signals still restore.
+TEST(ExitPaths, StopAndContinueGiveTheTerminalBackAndRedrawIt) {
+    struct Case {
+        const char* name;
+        Stage stage;
+        bool endBySignal;  // else the run is finished with F
     };
-    shell("stty -g > " + (d / "before").string());
-    ASSERT_TRUE(eventuallyHolds([&] { return !readFile(d / "before").empty(); }));
-    shell("sh -c 'echo $$ > \"$1\"; exec \"$2\"' sh " + (d / "pid").string() + " " + REATTANZE_BINARY);
-    ASSERT_NO_FATAL_FAILURE(typeIntoTheStackingField(run));
-    const std::vector<std::string> page = pageRows(run.pane());
-    const PaneCursor cursor = run.cursor();
-    const pid_t pid = run.programPid();
-    ASSERT_GT(pid, 0);
+    const Case cases[] = {
+        {"at the presentation wait, then a termination", Stage::PresentationWait, true},
+        {"in a typed answer, then the rest of the run", Stage::FieldWithTypedAnswer, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TmuxOptions options;
+        options.binary = REATTANZE_BINARY;
+        options.pane = TmuxOptions::Pane::InteractiveShell;
+        TmuxRun run(options);
+        const fs::path d = run.scratch();
+        const auto shell = [&](const std::string& command) {
+            run.text(command);
+            run.keys({"Enter"});
+        };
+        shell("stty -g > " + (d / "before").string());
+        ASSERT_TRUE(eventuallyHolds([&] { return !readFile(d / "before").empty(); }));
+        shell("sh -c 'echo $$ > \"$1\"; exec \"$2\"' sh " + (d / "pid").string() + " " + REATTANZE_BINARY);
+        ASSERT_NO_FATAL_FAILURE(reach(run, c.stage));
+        const std::vector<std::string> page = pageRows(run.pane());
+        const PaneCursor cursor = run.cursor();
+        const pid_t pid = run.programPid();
+        ASSERT_GT(pid, 0);
 
-    ASSERT_EQ(kill(pid, SIGTSTP), 0);
-    ASSERT_TRUE(run.waitForText("Stopped"));
-    // The shell's report of the stop is in its own colours: the page's blue
-    // was reset before the stop.
-    std::string report;
-    for (const std::string& line : splitLines(run.paneWithColours())) {
-        if (line.find("Stopped") != std::string::npos) report = line.substr(0, line.find("Stopped"));
+        ASSERT_EQ(kill(pid, SIGTSTP), 0);
+        ASSERT_TRUE(run.waitForText("Stopped"));
+        EXPECT_TRUE(cursorShown(run));
+        // The shell's report of the stop is in its own colours: the page's
+        // blue was reset before the stop.
+        std::string report;
+        for (const std::string& line : splitLines(run.paneWithColours())) {
+            if (line.find("Stopped") != std::string::npos) report = line.substr(0, line.find("Stopped"));
+        }
+        EXPECT_NE(report.find("\x1b[49m"), std::string::npos) << report;
+
+        run.wipePane();
+        ASSERT_TRUE(eventuallyHolds([&] { return !run.paneShows("PRESENTAZIONE") && !run.paneShows("INTRODUZIONE"); }));
+        shell("fg");
+        ASSERT_TRUE(run.waitForRows(page)) << "the page redrawn in full";
+        EXPECT_TRUE(eventuallyHolds([&] { return run.cursor() == cursor; })) << "the cursor where it was";
+
+        int wantStatus = 0;
+        if (c.endBySignal) {
+            run.text("y");
+            ASSERT_TRUE(run.waitForText("INTRODUZIONE DATI"));
+            ASSERT_EQ(kill(pid, SIGTERM), 0);
+            wantStatus = 128 + SIGTERM;
+        } else {
+            ASSERT_NO_FATAL_FAILURE(finishTheRunFromTheStackingField(run));
+            run.text("F");
+        }
+        ASSERT_TRUE(eventuallyHolds([&] { return kill(pid, 0) != 0; })) << "the program is over";
+        shell("echo $? > " + (d / "status").string() + "; stty -g > " + (d / "after").string());
+        const std::optional<int> status = run.waitForStatus();
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(*status, wantStatus);
+        ASSERT_TRUE(eventuallyHolds([&] { return !run.sttyAfter().empty(); }));
+        EXPECT_EQ(run.sttyAfter(), run.sttyBefore());
     }
-    EXPECT_NE(report.find("\x1b[49m"), std::string::npos) << report;
-
-    run.wipePane();
-    ASSERT_TRUE(eventuallyHolds([&] { return !run.paneShows("INTRODUZIONE DATI"); }));
-    shell("fg");
-    ASSERT_TRUE(run.waitForRows(page)) << "the page with the typed 0.9, redrawn in full";
-    EXPECT_TRUE(eventuallyHolds([&] { return run.cursor() == cursor; })) << "the cursor after the 0.9 again";
-
-    ASSERT_NO_FATAL_FAILURE(finishTheRunFromTheStackingField(run));
-    run.text("F");
-    ASSERT_TRUE(eventuallyHolds([&] { return kill(pid, 0) != 0; })) << "the program is over";
-    shell("echo $? > " + (d / "status").string() + "; stty -g > " + (d / "after").string());
-    const std::optional<int> status = run.waitForStatus();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(*status, 0);
-    ASSERT_TRUE(eventuallyHolds([&] { return !run.sttyAfter().empty(); }));
-    EXPECT_EQ(run.sttyAfter(), run.sttyBefore());
 }
 
 }  // namespace

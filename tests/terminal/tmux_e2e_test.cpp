@@ -3,12 +3,9 @@
 // A wrapper script records the terminal settings before and after the run and
 // the exit status, and keeps the pane open so the last page can be read.
 
-#include <signal.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -90,25 +87,13 @@ TEST(TmuxEndToEnd, TypicalRunLeavesTheLastPageAndTheTerminalAsItWas) {
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(run.sttyAfter(), run.sttyBefore());
 
-    // The last page stays, and the shell writes on the line below it in its
-    // own colours.
-    ASSERT_TRUE(run.waitForText("EXIT=0"));
-    const std::vector<std::string> rows = run.pane();
-    const std::vector<std::string> want = goldenRows("screens/golden/result_page_column_1.txt");
-    ASSERT_GE(rows.size(), 25u);
-    for (std::size_t r = 0; r < 24; ++r) {
-        SCOPED_TRACE("row " + std::to_string(r + 1));
-        EXPECT_EQ(rows[r], want[r]);
-    }
-    EXPECT_EQ(rows[24], "EXIT=0");
-    // capture-pane -e gives each colour change as SGR: the page is on the
-    // PC's blue as the 256-colour cube has it nearest (19, for TERM names
-    // 256 colours in tmux), the shell's text on the default background (49).
+    EXPECT_TRUE(lastPageStaysWithTheShellBelow(run, goldenRows("screens/golden/result_page_column_1.txt"), 0));
+    // The page stands on the PC's blue as the 256-colour cube has it nearest
+    // (19), for TERM names 256 colours in tmux.
     const std::vector<std::string> coloured = splitLines(run.paneWithColours());
     ASSERT_GE(coloured.size(), 25u);
-    EXPECT_NE(coloured[1].find("\x1b[48;5;19m"), std::string::npos) << "the page stands on blue: " << coloured[1];
-    EXPECT_NE(coloured[24].find("\x1b[49mEXIT=0"), std::string::npos)
-        << "the shell must not inherit the blue background: " << coloured[24];
+    EXPECT_NE(coloured[1].find("\x1b[" + kBlueBackground + "m"), std::string::npos)
+        << "the page stands on blue: " << coloured[1];
     EXPECT_EQ(run.tmux({"display-message", "-p", "-t", "t", "#{cursor_flag}"}).out, "1\n") << "cursor shown";
     EXPECT_EQ(run.format("#{pane_title}"), paneTitle) << "no query of the program became the pane's title";
 }
@@ -190,37 +175,6 @@ TEST(TmuxEndToEnd, BreakKeysInAFieldEndTheRunWith130) {
     EXPECT_EQ(run.sttyAfter(), run.sttyBefore());
 }
 
-// A terminating signal and a crash signal at the presentation wait: the
-// terminal is restored and the run ends by the signal itself.
-TEST(TmuxEndToEnd, FatalSignalsRestoreTheTerminal) {
-    for (int signal : {SIGTERM, SIGSEGV}) {
-        SCOPED_TRACE(strsignal(signal));
-        TmuxRun run(program());
-        run.text("x");
-        ASSERT_TRUE(run.waitForScreen("screens/golden/presentation_page.txt"));
-        const pid_t pid = run.programPid();
-        ASSERT_GT(pid, 0);
-        ASSERT_EQ(kill(pid, signal), 0);
-
-        const std::optional<int> status = run.waitForStatus();
-        ASSERT_TRUE(status.has_value());
-#if defined(__SANITIZE_ADDRESS__)
-        if (signal == SIGSEGV) {
-            EXPECT_NE(*status, 0);  // the sanitizer's report ends the run its own way
-        } else {
-            EXPECT_EQ(*status, 128 + signal);
-        }
-#else
-        EXPECT_EQ(*status, 128 + signal);
-#endif
-        EXPECT_EQ(run.sttyAfter(), run.sttyBefore());
-        if (signal == SIGTERM) {
-            ASSERT_TRUE(run.waitForText("EXIT=143"));
-        }
-        EXPECT_EQ(run.tmux({"display-message", "-p", "-t", "t", "#{cursor_flag}"}).out, "1\n") << "cursor shown";
-    }
-}
-
 TEST(TmuxEndToEnd, RefusedAnswerRingsTheBell) {
     TmuxRun run(program());
     auto bell = [&] { return run.tmux({"display-message", "-p", "-t", "t", "#{window_bell_flag}"}).out; };
@@ -232,42 +186,6 @@ TEST(TmuxEndToEnd, RefusedAnswerRingsTheBell) {
     run.text("9");
     run.keys({"Enter"});
     EXPECT_TRUE(eventuallyHolds([&] { return bell() == "1\n"; }));
-}
-
-TEST(TmuxEndToEnd, StopAndContinueGiveTheTerminalBackAndRedraw) {
-    TmuxRun run(program(TmuxOptions::Pane::InteractiveShell));
-    const fs::path d = run.scratch();
-    run.text("stty -g > " + (d / "before").string());
-    run.keys({"Enter"});
-    ASSERT_TRUE(eventuallyHolds([&] { return fs::exists(d / "before"); }));
-    run.text("sh -c 'echo $$ > \"$1\"; exec \"$2\"' sh " + (d / "pid").string() + " " + REATTANZE_BINARY);
-    run.keys({"Enter"});
-    run.text("x");
-    ASSERT_TRUE(run.waitForScreen("screens/golden/presentation_page.txt"));
-    const pid_t pid = run.programPid();
-    ASSERT_GT(pid, 0);
-
-    ASSERT_EQ(kill(pid, SIGTSTP), 0);
-    ASSERT_TRUE(run.waitForText("Stopped"));
-    EXPECT_EQ(run.tmux({"display-message", "-p", "-t", "t", "#{cursor_flag}"}).out, "1\n") << "cursor shown";
-
-    // Wipe the pane, so that only a full redraw brings the page back.
-    run.wipePane();
-    ASSERT_TRUE(eventuallyHolds([&] { return !run.paneShows("PRESENTAZIONE"); }));
-    run.text("fg");
-    run.keys({"Enter"});
-    ASSERT_TRUE(run.waitForScreen("screens/golden/presentation_page.txt"));
-    run.text("y");
-    ASSERT_TRUE(run.waitForText("INTRODUZIONE DATI"));
-
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    run.text("echo $? > " + (d / "status").string() + "; stty -g > " + (d / "after").string());
-    run.keys({"Enter"});
-    const std::optional<int> status = run.waitForStatus();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(*status, 128 + SIGTERM);
-    ASSERT_TRUE(eventuallyHolds([&] { return !run.sttyAfter().empty(); }));
-    EXPECT_EQ(run.sttyAfter(), run.sttyBefore());
 }
 
 TEST(TmuxEndToEnd, SmallWindowShowsANoticeUntilItIsLargeEnough) {

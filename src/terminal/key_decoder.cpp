@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 
 #include "console/cp437.h"
@@ -562,6 +563,10 @@ std::optional<Key> nextKey(KeyDecoder& decoder, int idleMs) {
             if (!quiet) return std::nullopt;
             result = timedOut(rest, decoder.inPaste);
         }
+        // A match takes whole bytes of what is there, and a key at least
+        // one, or keys would be repeated or bytes lost.
+        assert(result.match != Match::NeedMore && result.length <= rest.size());
+        assert(result.match != Match::Key || result.length > 0);
         if (result.match == Match::Key) {
             consume(decoder, result.length);
             return result.key;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 
@@ -55,6 +56,7 @@ const int kTerminatingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 const int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 void pushUndo(const UndoAction& action) {
+    assert(undoCount < kMaxUndo);  // an undo action lost would leave the terminal changed
     if (undoCount >= kMaxUndo) return;
     undoStack[undoCount] = action;
     undoCount = undoCount + 1;
@@ -269,6 +271,7 @@ bool enterRawMode(int fd) {
 
 void setRestoreBytes(int fd, std::string_view bytes) {
     holdRestoringSignals();
+    assert(bytes.size() <= kMaxRestoreBytes);  // cut, they would leave the terminal half restored
     const std::size_t length = bytes.size() < kMaxRestoreBytes ? bytes.size() : kMaxRestoreBytes;
     std::memcpy(restoreBytes, bytes.data(), length);
     restoreLength = static_cast<sig_atomic_t>(length);

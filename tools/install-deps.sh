@@ -130,14 +130,19 @@ for need in "${wanted[@]}"; do
   if installed "$package" || present "$check"; then
     continue
   fi
-  [[ " ${missing[*]} ${optional[*]} " == *" $package "* ]] && continue
   if [[ "${flag:-}" == optional ]]; then
-    optional+=("$package")
-  else
+    [[ " ${optional[*]} " == *" $package "* ]] || optional+=("$package")
+  elif [[ " ${missing[*]} " != *" $package "* ]]; then
     missing+=("$package")
     absent+=("  $(describe "$check") (Debian package $package)")
   fi
 done
+# A package one target needs and another only could use is needed.
+kept=()
+for package in "${optional[@]}"; do
+  [[ " ${missing[*]} " == *" $package "* ]] || kept+=("$package")
+done
+optional=("${kept[@]}")
 [[ ${#missing[@]} -eq 0 && ${#optional[@]} -eq 0 ]] && exit 0
 
 if [[ $(id -u) -eq 0 ]] && command -v apt-get >/dev/null 2>&1; then

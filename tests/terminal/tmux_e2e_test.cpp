@@ -120,8 +120,10 @@ TEST(TmuxEndToEnd, EscThenAKeyTypedDuringTheTitleAreTwoKeys) {
     ASSERT_TRUE(run.waitForText("INTRODUZIONE DATI")) << "Esc and x must not join into Alt-X";
 }
 
-// Ctrl-Space is a key like any other: the result page refuses it with one beep.
-TEST(TmuxEndToEnd, CtrlSpaceOnAResultPageBeepsOnce) {
+// All the program writes in a whole run: Ctrl-Space is a key like any
+// other, which the result page refuses with one beep; tmux, which neither
+// speaks kitty graphics nor claims mode 2026, is sent neither.
+TEST(TmuxEndToEnd, WhatAWholeRunWritesToTmux) {
     TmuxRun run(program(TmuxOptions::Pane::Wrapper, true));
     const fs::path output = run.scratch() / "output";
     run.tmux({"pipe-pane", "-t", "t", "cat > '" + output.string() + "'"});
@@ -134,6 +136,9 @@ TEST(TmuxEndToEnd, CtrlSpaceOnAResultPageBeepsOnce) {
     ASSERT_TRUE(eventuallyHolds([&] { return readFile(output).find("EXIT=0") != std::string::npos; }));
     const std::string written = readFile(output);
     EXPECT_EQ(std::count(written.begin(), written.end(), '\a'), 1) << "one beep in the whole run";
+    EXPECT_EQ(written.find("\x1b_G"), std::string::npos) << "no kitty graphics query or picture";
+    EXPECT_EQ(written.find("\x1b[?2026h"), std::string::npos) << "no synchronized output";
+    EXPECT_EQ(written.find("\x1b[?2026l"), std::string::npos) << "no end of synchronized output";
 }
 
 TEST(TmuxEndToEnd, KeysTypedBeforeTheStartAreKeptInOrder) {

@@ -106,7 +106,10 @@ std::string completeQuantities(const GivenQuantities& given, double frequency, C
     const std::string they = typed + ": the " + std::string(derived) + " they give is ";
     if (!std::isfinite(third)) return they + "too large a number";
     if (third == 0) return they + "too small to tell from zero";
-    if (!std::isfinite(reactivePower(inputs))) return typed + ": the reactive power they give is too large a number";
+    // Q = V·I can leave the doubles on either side although V and I do not.
+    const double Q = reactivePower(inputs);
+    if (!std::isfinite(Q)) return typed + ": the reactive power they give is too large a number";
+    if (Q == 0) return typed + ": the reactive power they give is too small to tell from zero";
     return {};
 }
 

@@ -250,6 +250,8 @@ TEST(ChokeCommand, BadInvocationsWriteOneLineAndNothingElse)
          "--current 1e200 --voltage 1e-200: the inductance they give is too small to tell from zero"},
         {"Q beyond the doubles", {"--current", "1e200", "--voltage", "1e200"},
          "--current 1e200 --voltage 1e200: the reactive power they give is too large a number"},
+        {"Q below the doubles", {"--current", "1e-200", "--voltage", "1e-200"},
+         "--current 1e-200 --voltage 1e-200: the reactive power they give is too small to tell from zero"},
         {"a list where one value is wanted", {"--inductance", "10mH", "--current", "5", "--class", "A,F"},
          "--class A,F: one value only, expected one of A, E, B, F"},
         {"a setting out of range", {"--inductance", "10mH", "--current", "5", "--stacking", "0.97"},

@@ -187,7 +187,7 @@ std::string chokeFailureText(const ChokeInputs& inputs, const ChokeChoice& choic
     }
     const BobbinDesign& d = choice.chosen;
     return "--bobbin " + whole(d.W) + "x" + whole(d.S) + ": no air gap gives " + inductanceText(inputs.inductance) +
-           " with " + whole(d.turns) + " turns, " +
+           " with " + whole(d.turns) + (d.turns == 1 ? " turn, " : " turns, ") +
            (d.gap.reachesWindow ? "the gap reaches the window height of " + figure(1.5 * d.W) + " mm"
                                 : std::string("the gap does not settle"));
 }

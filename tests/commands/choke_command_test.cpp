@@ -212,6 +212,8 @@ TEST(ChokeCommand, NoDesignIsAFailureOfOneLine)
          "no air gap gives 0.03183 uH (the largest power at these settings is 2582 VA)"},
         {"no gap on the bobbin given", {"--inductance", "1mH", "--current", "100", "--bobbin", "25x25"},
          "--bobbin 25x25: no air gap gives 1.000 mH with 222 turns, the gap reaches the window height of 37.50 mm"},
+        {"no gap even with one turn", {"--inductance", "1e-8", "--current", "1", "--bobbin", "25x25"},
+         "--bobbin 25x25: no air gap gives 0.01000 uH with 1 turn, the gap reaches the window height of 37.50 mm"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -67,7 +67,7 @@ std::string tableUsageText() {
            "(A/mm2), the voltage drop (%) and the volts per turn.\n"
            "\n"
            "  --class A|E|B|F    insulation class, either case (default B)\n"
-           "  --loss W/KG        loss figure of the laminations: 2.3, 1.7 or 1.3 (default 1.7)\n"
+           "  --loss W/KG        laminations' loss figure, 2.3, 1.7 or 1.3 (default 1.7)\n"
            "  --stacking KS      stacking factor, 0.90-0.96 (default 0.93)\n"
            "  --induction B      flux density in tesla, 0.90-1.30 (default 1.1)\n"
            "  --correction C     current density correction, 0.90-1.30 (default 1.0)\n"

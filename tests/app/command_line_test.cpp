@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,23 @@ TEST(CommandLine, Texts) {
 
     const std::string notTerminal = notTerminalText();
     EXPECT_EQ(notTerminal.find('\n'), notTerminal.size() - 1);
+}
+
+// Each usage text fits the 80 columns of a terminal, counted in characters.
+TEST(CommandLine, UsageTextsFitEightyColumns) {
+    const std::pair<const char*, std::string> texts[] = {
+        {"reattanze --help", usageText()},
+        {"reattanze table --help", tableUsageText()},
+        {"reattanze choke --help", chokeUsageText()},
+    };
+    for (const auto& [name, text] : texts) {
+        SCOPED_TRACE(name);
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            const auto characters = std::ranges::count_if(line, [](char c) { return (c & 0xC0) != 0x80; });
+            EXPECT_LE(characters, 80) << line;
+        }
+    }
 }
 
 }  // namespace

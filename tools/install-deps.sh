@@ -63,7 +63,7 @@ needs_deb=(
 needs_web=(
   "emscripten cmd:emcc"
   "node-acorn file:/usr/share/nodejs/acorn/package.json"
-  "console-setup-linux file:/usr/share/consolefonts/Uni2-VGA16.psf.gz"
+  "console-setup-linux file:/usr/share/consolefonts/FullGreek-VGA16.psf.gz"
   "python3 cmd:python3"
 )
 

@@ -17,3 +17,7 @@ struct Font8x16 {
 // table, as parseFont8x8 does the 8x8 ones; nothing when the bytes are no
 // such font or are damaged.
 std::optional<Font8x16> parseFont8x16(std::span<const std::uint8_t> psf);
+
+// Takes the glyphs the font lacks from another of the same design: no one
+// console font has all 256 of the PC's shapes.
+void fillMissingGlyphs(Font8x16& font, const Font8x16& fallback);

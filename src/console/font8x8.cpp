@@ -21,6 +21,14 @@ namespace {
 constexpr char32_t blankCode = U'\u0020';
 constexpr char32_t noBreakSpace = U'\u00A0';
 
+// Many console fonts draw the PC's pointers 0x10 and 0x11 only under the
+// triangles' code points; the shapes are the same.
+char32_t sameShape(char32_t code) {
+    if (code == U'\u25BA') return U'\u25B6';
+    if (code == U'\u25C4') return U'\u25C0';
+    return code;
+}
+
 using Bytes = std::span<const std::uint8_t>;
 
 // A parsed font: glyph bitmaps of `glyphRows` bytes each, and for every code
@@ -186,6 +194,9 @@ Font mapCodePage437(const PsfFont& font) {
         }
         const char32_t code = cp437ToUnicode(index);
         std::optional<GlyphRows<Font>> rows = glyphFor<Font>(font, code);
+        if (!rows && sameShape(code) != code) {
+            rows = glyphFor<Font>(font, sameShape(code));
+        }
         if (!rows && code == noBreakSpace) {
             rows = blank;
         }
@@ -212,3 +223,12 @@ std::optional<Font> parseFont(std::span<const std::uint8_t> psf) {
 std::optional<Font8x8> parseFont8x8(std::span<const std::uint8_t> psf) { return parseFont<Font8x8>(psf); }
 
 std::optional<Font8x16> parseFont8x16(std::span<const std::uint8_t> psf) { return parseFont<Font8x16>(psf); }
+
+void fillMissingGlyphs(Font8x16& font, const Font8x16& fallback) {
+    for (std::size_t byte = 0; byte < font.glyph.size(); ++byte) {
+        if (!font.present[byte] && fallback.present[byte]) {
+            font.glyph[byte] = fallback.glyph[byte];
+            font.present[byte] = true;
+        }
+    }
+}

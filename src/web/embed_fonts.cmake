@@ -1,5 +1,5 @@
-# Writes a C++ source with the uncompressed bytes of the two console fonts.
-# Run as: cmake -DTEXT_FONT=… -DGRAPHICS_FONT=… -DOUTPUT=… -P embed_fonts.cmake
+# Writes a C++ source with the uncompressed bytes of the console fonts.
+# Run as: cmake -DTEXT_FONT=… -DTEXT_FALLBACK_FONT=… -DGRAPHICS_FONT=… -DOUTPUT=… -P embed_fonts.cmake
 
 function(font_array name path out)
   execute_process(COMMAND gzip -dc ${path} OUTPUT_FILE ${OUTPUT}.psf RESULT_VARIABLE status)
@@ -14,15 +14,18 @@ function(font_array name path out)
 endfunction()
 
 font_array(kTextFont ${TEXT_FONT} text)
+font_array(kTextFallbackFont ${TEXT_FALLBACK_FONT} textFallback)
 font_array(kGraphicsFont ${GRAPHICS_FONT} graphics)
 file(WRITE ${OUTPUT} "// Generated at build time from the system's console fonts.
 #include \"web/embedded_fonts.h\"
 
 namespace {
 ${text}
+${textFallback}
 ${graphics}
 }  // namespace
 
 std::span<const std::uint8_t> textFontPsf() { return kTextFont; }
+std::span<const std::uint8_t> textFallbackFontPsf() { return kTextFallbackFont; }
 std::span<const std::uint8_t> graphicsFontPsf() { return kGraphicsFont; }
 ")

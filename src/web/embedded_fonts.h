@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <span>
 
-// 8x16 glyphs for the text modes.
+// 8x16 glyphs for the text modes, and the font of the same design that has
+// the few the first lacks.
 std::span<const std::uint8_t> textFontPsf();
+std::span<const std::uint8_t> textFallbackFontPsf();
 // 8x8 glyphs for the 320x200 mode, the terminal program's font.
 std::span<const std::uint8_t> graphicsFontPsf();

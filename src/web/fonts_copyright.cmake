@@ -6,7 +6,7 @@ if(NOT status EQUAL 0 OR NOT EXISTS ${DOC}/copyright)
   message(FATAL_ERROR "cannot read the console fonts' copyright files in ${DOC}")
 endif()
 file(READ ${DOC}/copyright package)
-file(WRITE ${OUTPUT} "The glyphs on this page are those of the Uni2-VGA16 and Uni2-VGA8 console
+file(WRITE ${OUTPUT} "The glyphs on this page are those of the FullGreek-VGA16, Uni2-VGA16 and Uni2-VGA8 console
 fonts of Debian's console-setup-linux package, built into the program.
 Their copyright notices follow as the package gives them.
 

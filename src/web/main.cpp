@@ -41,7 +41,8 @@ EMSCRIPTEN_KEEPALIVE int reattanze_key(int modifiers) {
 
 int main() {
     // Both fonts are built in; a damaged build shows blank glyphs rather than nothing.
-    static const Font8x16 textFont = parseFont8x16(textFontPsf()).value_or(Font8x16{});
+    static Font8x16 textFont = parseFont8x16(textFontPsf()).value_or(Font8x16{});
+    fillMissingGlyphs(textFont, parseFont8x16(textFallbackFontPsf()).value_or(Font8x16{}));
     static const std::optional<Font8x8> graphicsFont = parseFont8x8(graphicsFontPsf());
     static PageTerminal terminal(textFont);
     runningTerminal = &terminal;

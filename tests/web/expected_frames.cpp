@@ -27,7 +27,8 @@
 
 namespace {
 
-constexpr const char* kTextFont = "/usr/share/consolefonts/Uni2-VGA16.psf.gz";
+constexpr const char* kTextFont = "/usr/share/consolefonts/FullGreek-VGA16.psf.gz";
+constexpr const char* kTextFallbackFont = "/usr/share/consolefonts/Uni2-VGA16.psf.gz";
 constexpr const char* kGraphicsFont = "/usr/share/consolefonts/Uni2-VGA8.psf.gz";
 
 // The image with the cursor lit, as the page shows it with the blink held.
@@ -66,12 +67,15 @@ int main(int argc, char** argv) {
     while (!script.empty() && (script.back() == '\n' || script.back() == '\r')) script.pop_back();
     const std::string base = std::string(argv[2]) + "/" + argv[3];
 
-    const std::optional<Font8x16> textFont = loadFont8x16(kTextFont);
+    std::optional<Font8x16> textFont = loadFont8x16(kTextFont);
+    const std::optional<Font8x16> textFallbackFont = loadFont8x16(kTextFallbackFont);
     const std::optional<Font8x8> graphicsFont = loadFont8x8(kGraphicsFont);
-    if (!scriptFile || !textFont || !graphicsFont) {
+    if (!scriptFile || !textFont || !textFallbackFont || !graphicsFont) {
         std::fprintf(stderr, "web_expected_frames: cannot read the script or the console fonts\n");
         return 1;
     }
+
+    fillMissingGlyphs(*textFont, *textFallbackFont);
 
     ScriptedTerminal terminal(script);
     auto console = std::make_unique<Console>(terminal, &*graphicsFont);

@@ -39,6 +39,11 @@ std::string unknownOption(std::span<const CommandOption> options, std::string_vi
     return std::string(argument) + ": unknown option; the options are " + optionList(options);
 }
 
+// An empty argument is shown as the shell writes it, so that the line names it.
+std::string unexpectedArgument(std::string_view argument) {
+    return (argument.empty() ? std::string("''") : std::string(argument)) + ": unexpected argument";
+}
+
 std::string accepting(const CommandOption& option) {
     return option.accepted.empty() ? std::string() : ", expected " + std::string(option.accepted);
 }
@@ -79,7 +84,7 @@ CommandArguments readCommandArguments(std::span<const CommandOption> options,
         // The argument just read; getopt_long has stepped past it (and past a separate value).
         const std::string_view argument = optind >= 1 && optind <= argc ? argv[optind - 1] : "";
         if (code == kOperandCode) {
-            result.refusal = std::string(optarg) + ": unexpected argument";
+            result.refusal = unexpectedArgument(optarg);
             return result;
         }
         if (code == ':') {
@@ -114,7 +119,7 @@ CommandArguments readCommandArguments(std::span<const CommandOption> options,
         result.options.push_back({option.name, value});
     }
     // What follows "--" is operands only.
-    if (optind < argc) result.refusal = std::string(argv[optind]) + ": unexpected argument";
+    if (optind < argc) result.refusal = unexpectedArgument(argv[optind]);
     return result;
 }
 

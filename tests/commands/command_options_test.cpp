@@ -63,6 +63,8 @@ TEST(CommandOptions, TheFirstProblemIsTheRefusal) {
         {"repeated flag", {"--quiet", "--quiet"}, "--quiet: given more than once"},
         {"operand", {"--class", "A", "extra"}, "extra: unexpected argument"},
         {"operand after double dash", {"--", "--class"}, "--class: unexpected argument"},
+        {"empty operand", {"--quiet", ""}, "'': unexpected argument"},
+        {"empty operand after double dash", {"--", ""}, "'': unexpected argument"},
         {"first problem wins", {"x", "--bogus"}, "x: unexpected argument"},
         {"a problem before help wins", {"--bogus", "--help"}, "--bogus: unknown option; the options are --class, --column, --quiet, --help"},
     };

@@ -296,6 +296,37 @@ TEST(TableCommand, SweepOrderAndCount) {
     EXPECT_EQ(key(97), "F 2.3 0.96 1.3 1.3 50 50");
     EXPECT_EQ(key(193), "A 1.3 0.96 1.3 1.3 50 50");
     EXPECT_EQ(key(384), "A 2.3 0.9 0.9 0.9 28 55");
+    // Every line's figures are the rating of the inputs that line states.
+    DesignTables tables;
+    loadDesignTables(tables);
+    for (std::size_t n = 1; n < records->size(); ++n) {
+        SCOPED_TRACE(key(n));
+        const std::vector<std::string>& r = (*records)[n];
+        DesignInputs inputs;
+        for (int choice = 1; choice <= kClassCount; ++choice) {
+            if (r[0] == std::string(1, insulationClassFor(choice).letter)) inputs.insulationClass = insulationClassFor(choice);
+        }
+        inputs.ws = single(r[1]);
+        inputs.Ks = single(r[2]);
+        inputs.B = single(r[3]);
+        inputs.densityCorrection = single(r[4]);
+        int column = 0;
+        int bobbin = 0;
+        for (int c = 1; c <= kColumnCount; ++c) {
+            for (int b = 1; b <= kBobbinCount; ++b) {
+                if (tables.columnWidth[c] == single(r[5]) && tables.stackHeight[c][b] == single(r[6])) {
+                    column = c;
+                    bobbin = b;
+                }
+            }
+        }
+        ASSERT_NE(column, 0);
+        const RatingRow held = computeRatingRow(inputs, tables, column, bobbin);
+        EXPECT_EQ(single(r[8]), held.power);
+        EXPECT_EQ(single(r[9]), held.currentDensity);
+        EXPECT_EQ(single(r[10]), held.voltageDrop);
+        EXPECT_EQ(single(r[11]), held.voltsPerTurn);
+    }
 
     const Outcome text = table({"--class", "F,A", "--induction", "1.3,0.9,1.0", "--column", "50,28"});
     std::size_t headings = 0;

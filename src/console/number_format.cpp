@@ -24,6 +24,33 @@ DecimalDigits zeroDigits(bool negative) {
 
 bool isZero(const DecimalDigits& value) { return value.digits == "0"; }
 
+__extension__ typedef unsigned __int128 Wide;
+
+// The whole number of exactDigits in 128-bit arithmetic, where it fits (every
+// single from 2^-21 up to the largest: a 24-bit mantissa times 5^44 or
+// 2^104 at most), its digits little-endian as the digit-by-digit product
+// below gives them. The figures of the pages and tables all take this road.
+bool wideDigits(std::uint32_t mantissa, int exponent, std::array<unsigned char, 128>& number, int& length) {
+    constexpr int kMostFives = 44;
+    if (exponent < -kMostFives || exponent > 104) return false;
+    Wide whole = mantissa;
+    if (exponent >= 0) {
+        whole <<= exponent;
+    } else {
+        for (int step = 0; step < -exponent; ++step) whole *= 5u;
+    }
+    constexpr std::uint64_t kChunk = 10'000'000'000'000'000'000u;  // 10^19
+    while (whole != 0) {
+        std::uint64_t chunk = static_cast<std::uint64_t>(whole % kChunk);
+        whole /= kChunk;
+        for (int digit = 0; digit < 19 && (chunk != 0 || whole != 0); ++digit) {
+            number[length++] = static_cast<unsigned char>(chunk % 10);
+            chunk /= 10;
+        }
+    }
+    return true;
+}
+
 // The exact decimal expansion of a finite single, which is always finite: a
 // 24-bit whole number times a power of two from 2^-149 to 2^104, at most 113
 // significant digits.
@@ -44,18 +71,20 @@ DecimalDigits exactDigits(float value) {
     // 10^exponent).
     std::array<unsigned char, 128> number{};
     int length = 0;
-    for (std::uint32_t rest = mantissa; rest != 0; rest /= 10) {
-        number[length++] = static_cast<unsigned char>(rest % 10);
-    }
-    const unsigned factor = exponent >= 0 ? 2u : 5u;
-    for (int step = 0; step < std::abs(exponent); ++step) {
-        unsigned carry = 0;
-        for (int i = 0; i < length; ++i) {
-            const unsigned product = number[i] * factor + carry;
-            number[i] = static_cast<unsigned char>(product % 10);
-            carry = product / 10;
+    if (!wideDigits(mantissa, exponent, number, length)) {
+        for (std::uint32_t rest = mantissa; rest != 0; rest /= 10) {
+            number[length++] = static_cast<unsigned char>(rest % 10);
         }
-        if (carry != 0) number[length++] = static_cast<unsigned char>(carry);
+        const unsigned factor = exponent >= 0 ? 2u : 5u;
+        for (int step = 0; step < std::abs(exponent); ++step) {
+            unsigned carry = 0;
+            for (int i = 0; i < length; ++i) {
+                const unsigned product = number[i] * factor + carry;
+                number[i] = static_cast<unsigned char>(product % 10);
+                carry = product / 10;
+            }
+            if (carry != 0) number[length++] = static_cast<unsigned char>(carry);
+        }
     }
 
     DecimalDigits result;

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 #include "terminal/tty_session.h"
 
@@ -30,19 +29,6 @@ int remainingMs(std::int64_t deadline) {
     const std::int64_t left = deadline - monotonicMs();
     if (left <= 0) return 0;
     return left > 1000000 ? 1000000 : static_cast<int>(left);
-}
-
-// GNU screen (TERM screen*, outside tmux) erases in the default colours
-// unless its bce option is on, so the page is never erased there.
-bool erasesWithBackground() {
-    const char* term = std::getenv("TERM");
-    bool screen = term != nullptr && std::strncmp(term, "screen", 6) == 0;
-    return !screen || std::getenv("TMUX") != nullptr;
-}
-
-bool isLinuxConsole() {
-    const char* term = std::getenv("TERM");
-    return term != nullptr && std::strcmp(term, "linux") == 0;
 }
 
 std::string environmentValue(const char* name) {
@@ -72,12 +58,10 @@ bool PosixTerminal::start() {
         return false;
     }
     started_ = true;
-    traits_.linuxConsole = isLinuxConsole();
-    traits_.backgroundErase = erasesWithBackground();
     environment_ = probeEnvironment();
     refreshSize();
     takeCookedKeys();
-    if (!traits_.linuxConsole) probe();
+    if (!isLinuxConsole(environment_)) probe();
     fillProbedTraits(traits_, probe_.replies, environment_);
     if (palette_ == Palette::Terminal) traits_.colours = ColourMode::Sgr16;
     renderer_ = Renderer(probe_.replies.cursorShape);

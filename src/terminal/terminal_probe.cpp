@@ -258,8 +258,10 @@ bool speaksKittyGraphics(const ProbeReplies& replies, const ProbeEnvironment& en
     return false;
 }
 
+bool isLinuxConsole(const ProbeEnvironment& environment) { return startsWith(environment.term, "linux"); }
+
 ColourMode detectColourMode(const ProbeReplies& replies, const ProbeEnvironment& environment) {
-    if (startsWith(environment.term, "linux")) return ColourMode::Sgr16;
+    if (isLinuxConsole(environment)) return ColourMode::Sgr16;
     if (!underScreen(environment)) {
         if (environment.colorTerm == "truecolor" || environment.colorTerm == "24bit") return ColourMode::Direct24;
         if (replies.directColourCapability || replies.directColourEcho || replies.colourCount >= (1 << 24)) {
@@ -272,6 +274,9 @@ ColourMode detectColourMode(const ProbeReplies& replies, const ProbeEnvironment&
 }
 
 void fillProbedTraits(TerminalTraits& traits, const ProbeReplies& replies, const ProbeEnvironment& environment) {
+    traits.linuxConsole = isLinuxConsole(environment);
+    // GNU screen erases in the default colours unless its bce option is on.
+    traits.backgroundErase = !underScreen(environment);
     traits.sixel = hasSixel(replies);
     traits.kitty = replies.kittyGraphics && speaksKittyGraphics(replies, environment);
     // A terminal with both shows the kitty picture, for which no limit is

@@ -78,8 +78,14 @@ bool speaksKittyGraphics(const ProbeReplies& replies, const ProbeEnvironment& en
 // its own palette is the PC's.
 ColourMode detectColourMode(const ProbeReplies& replies, const ProbeEnvironment& environment);
 
-// The traits the answers give: sixel and its size limit, kitty graphics,
-// synchronized output (only where DECRQM claimed mode 2026), colours.
+// The Linux console, by its TERM ("linux", "linux-16color", ...): its own
+// cursor shapes and palette, and it is asked nothing at start.
+bool isLinuxConsole(const ProbeEnvironment& environment);
+
+// The traits the answers and the environment give: the Linux console, sixel
+// and its size limit, kitty graphics, synchronized output (only where DECRQM
+// claimed mode 2026), colours, and whether erasing fills with the page's
+// colour (not under GNU screen, whatever TERM it was given).
 void fillProbedTraits(TerminalTraits& traits, const ProbeReplies& replies, const ProbeEnvironment& environment);
 
 struct WindowSize {

@@ -318,6 +318,32 @@ TEST(ColourDetection, TwentyFourBitOnlyOnAPositiveDetection) {
     }
 }
 
+// GNU screen is known by STY as well as by TERM: a user's screen often runs
+// with TERM=xterm-256color, and still erases in the default colours.
+TEST(TerminalProbe, TheConsoleAndTheMultiplexerFromTheEnvironment) {
+    struct Case {
+        const char* name;
+        ProbeEnvironment environment;
+        bool linuxConsole, backgroundErase;
+    };
+    const Case cases[] = {
+        {"xterm", {"xterm-256color", "", false, false}, false, true},
+        {"the Linux console", {"linux", "", false, false}, true, true},
+        {"the Linux console in 16 colours", {"linux-16color", "", false, false}, true, true},
+        {"GNU screen by its TERM", {"screen-256color", "", false, false}, false, false},
+        {"GNU screen with another TERM", {"xterm-256color", "", false, true}, false, false},
+        {"tmux, whose TERM may be screen", {"screen", "", true, false}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalTraits traits;
+        fillProbedTraits(traits, ProbeReplies{}, c.environment);
+        EXPECT_EQ(traits.linuxConsole, c.linuxConsole);
+        EXPECT_EQ(isLinuxConsole(c.environment), c.linuxConsole) << "the console is asked nothing";
+        EXPECT_EQ(traits.backgroundErase, c.backgroundErase);
+    }
+}
+
 TEST(CellPixelSize, KernelThenCellReplyThenAreaReply) {
     struct Case {
         const char* name;

@@ -29,10 +29,14 @@ Key scanKeyOf(const PcKeyScans& scans, const BrowserKeyEvent& event) {
     return extendedKey(event.alt ? scans.alt : event.ctrl ? scans.ctrl : event.shift ? scans.shift : scans.plain);
 }
 
-// Enter, Backspace, Tab and Esc give characters; with Alt (and Shift-Tab) a scan code.
+// Enter, Backspace, Tab and Esc give characters (Ctrl-Enter the line feed,
+// as on the PC); with Alt (and Shift-Tab) a scan code.
 std::optional<Key> controlKeyOf(const BrowserKeyEvent& event) {
     const std::string_view key = event.key;
-    if (key == "Enter") return event.alt ? extendedKey(ScanCode::AltEnter) : characterKey(KeyCode::Enter);
+    if (key == "Enter") {
+        if (event.alt) return extendedKey(ScanCode::AltEnter);
+        return characterKey(event.ctrl ? KeyCode::ctrl('j') : KeyCode::Enter);
+    }
     if (key == "Backspace") {
         if (event.alt) return extendedKey(ScanCode::AltBackspace);
         return characterKey(event.ctrl ? 127 : KeyCode::Backspace);
@@ -89,10 +93,19 @@ std::optional<char32_t> typedCharacter(std::string_view key) {
     return decoded.character;
 }
 
+// The browser's paste keys, as a terminal's: Ctrl-Shift-V and Shift-Ins. Left
+// to the browser, they bring the clipboard as a paste of typed characters;
+// Ctrl-V and Ins stay the PC's keys.
+bool isPasteShortcut(const BrowserKeyEvent& event) {
+    if (!event.shift || event.alt) return false;
+    if (!event.ctrl) return event.key == "Insert";
+    return event.code == "KeyV" || event.key == "V" || event.key == "v";
+}
+
 }  // namespace
 
 std::optional<Key> pcKeyOf(const BrowserKeyEvent& event) {
-    if (event.meta) return std::nullopt;
+    if (event.meta || isPasteShortcut(event)) return std::nullopt;
     // Ctrl-Break: the Pause key with Ctrl, which browsers name "Cancel".
     if (event.code == "Pause" || event.key == "Cancel" || event.key == "Pause")
         return event.ctrl ? std::optional<Key>(extendedKey(ScanCode::Break)) : std::nullopt;

@@ -66,6 +66,7 @@ TEST(BrowserKeys, NamedKeysGiveTheirCharacterOrScanCode) {
         {"Enter", "Enter", "Enter", kNone, character(KeyCode::Enter)},
         {"keypad Enter", "Enter", "NumpadEnter", kNone, character(KeyCode::Enter)},
         {"Alt-Enter", "Enter", "Enter", kAlt, scan(ScanCode::AltEnter)},
+        {"Ctrl-Enter is the line feed, Ctrl-J", "Enter", "Enter", kCtrl, character(10)},
         {"Backspace", "Backspace", "Backspace", kNone, character(KeyCode::Backspace)},
         {"Ctrl-Backspace", "Backspace", "Backspace", kCtrl, character(127)},
         {"Alt-Backspace", "Backspace", "Backspace", kAlt, scan(ScanCode::AltBackspace)},
@@ -107,6 +108,7 @@ TEST(BrowserKeys, CtrlAndAltCombinationsAsThePcGivesThem) {
     const Case cases[] = {
         {"Ctrl-C, a break key", "c", "KeyC", kCtrl, character(3)},
         {"Ctrl-L", "l", "KeyL", kCtrl, character(12)},
+        {"Ctrl-V stays the PC's key", "v", "KeyV", kCtrl, character(22)},
         {"Ctrl-Shift-A", "A", "KeyA", Mods{.shift = true, .ctrl = true}, character(1)},
         {"Ctrl with a letter of another layout: the physical key", "\u0441", "KeyC", kCtrl, character(3)},
         {"Ctrl with AZERTY's A, on the physical Q", "a", "KeyQ", kCtrl, character(1)},
@@ -139,6 +141,8 @@ TEST(BrowserKeys, KeysWithoutAPcKeyAreLeftToTheBrowser) {
         {"Meta with a letter", "c", "KeyC", kMeta, kNotTaken},
         {"Ctrl with a digit: the browser's zoom and tabs", "1", "Digit1", kCtrl, kNotTaken},
         {"Ctrl-+", "+", "BracketRight", kCtrl, kNotTaken},
+        {"Ctrl-Shift-V: the browser's paste", "V", "KeyV", Mods{.shift = true, .ctrl = true}, kNotTaken},
+        {"Shift-Ins: the browser's paste", "Insert", "Insert", kShift, kNotTaken},
         {"Alt with a key that has no Alt code", "+", "BracketRight", kAlt, kNotTaken},
     };
     for (const Case& c : cases) check(c);

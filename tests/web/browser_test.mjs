@@ -223,6 +223,33 @@ test('pasted text arrives as typed keys, line ends as Enter', async () => {
   await page.close();
 });
 
+test('the paste keys bring the clipboard as typed keys, Ctrl-V stays the PC\'s key', async () => {
+  const run = expected('paste_run');
+  const pasted = run.batches.at(-1).map((key) => (key === 'Enter' ? '\n' : key)).join('');
+  for (const shortcut of ['Control+Shift+V', 'Shift+Insert']) {
+    const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    await page.goto(`${served.url}index.html?still`);
+    await waitUntilIdle(page, 1);
+    for (const keys of run.batches.slice(1, -1)) {
+      const waitsBefore = (await pageState(page)).waits;
+      for (const key of keys) await page.keyboard.press(key);
+      await waitUntilIdle(page, waitsBefore + 1);
+    }
+    await page.evaluate((text) => navigator.clipboard.writeText(text), pasted);
+    const waitsBefore = (await pageState(page)).waits;
+    await page.keyboard.press(shortcut);
+    await waitUntilIdle(page, waitsBefore + 1);
+    assertSamePixels(await canvasPixels(page), run.image(run.stops - 1), `after the paste with ${shortcut}`);
+    assert.equal((await pageState(page)).bells, run.bells.at(-1), shortcut);
+    assert.deepEqual(errors, []);
+    await context.close();
+  }
+});
+
 test('the page runs opened straight from its folder', async () => {
   const { page, errors } = await openPage(browser, `file://${pageFolder}/index.html`);
   await waitUntilIdle(page, 1);

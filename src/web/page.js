@@ -171,12 +171,32 @@ const reattanzePage = (() => {
     }
   }
 
-  // The largest whole scale that fits the window, the line below included.
+  // The largest whole scale, in the screen's own pixels, that fits the window
+  // with the line below, centred at a whole screen pixel: at a device pixel
+  // ratio of 1.5 a factor of 2 is 1280 screen pixels, not 1920, so that every
+  // pixel of the PC's stays square and sharp. A window smaller than the
+  // canvas shows it from the top left, and scrolls.
   function fit() {
-    const room = Math.min(innerWidth / kWidth, (innerHeight - endedLine.offsetHeight) / kHeight);
-    const factor = Math.max(1, Math.floor(room));
-    canvas.style.width = `${kWidth * factor}px`;
-    canvas.style.height = `${kHeight * factor}px`;
+    const ratio = devicePixelRatio || 1;
+    const roomWidth = document.documentElement.clientWidth * ratio;
+    const roomHeight = (innerHeight - endedLine.offsetHeight) * ratio;
+    const factor = Math.max(1, Math.floor(Math.min(roomWidth / kWidth, roomHeight / kHeight)));
+    const width = kWidth * factor;
+    const height = kHeight * factor;
+    canvas.style.width = `${width / ratio}px`;
+    canvas.style.height = `${height / ratio}px`;
+    const left = Math.max(0, Math.floor((roomWidth - width) / 2));
+    const top = Math.max(0, Math.floor((roomHeight - height) / 2));
+    canvas.style.margin = `${top / ratio}px 0 0 ${left / ratio}px`;
+    endedLine.style.width = `${Math.max(roomWidth, left + width) / ratio}px`;
+  }
+
+  // Zooming fires resize; a move to a screen of another pixel ratio does not.
+  function watchPixelRatio() {
+    matchMedia(`(resolution: ${devicePixelRatio || 1}dppx)`).addEventListener('change', () => {
+      fit();
+      watchPixelRatio();
+    }, { once: true });
   }
 
   function started() {
@@ -194,6 +214,7 @@ const reattanzePage = (() => {
   addEventListener('keydown', onKeyDown);
   addEventListener('paste', onPaste);
   addEventListener('resize', fit);
+  watchPixelRatio();
   document.getElementById('restart').addEventListener('click', () => location.reload());
   fit();
 

@@ -250,6 +250,40 @@ test('the paste keys bring the clipboard as typed keys, Ctrl-V stays the PC\'s k
   }
 });
 
+// The canvas in device pixels: a whole multiple of 640x400, centred where it
+// fits, from the top left (scrolling, not cut off) where it does not.
+test('the canvas is scaled by the largest whole factor of screen pixels, centred on black', async () => {
+  const cases = [
+    { name: 'room for 1', width: 800, height: 600, ratio: 1, factor: 1 },
+    { name: 'room for 2', width: 1400, height: 900, ratio: 1, factor: 2 },
+    { name: 'pixel ratio 1.5', width: 1000, height: 700, ratio: 1.5, factor: 2 },
+    { name: 'pixel ratio 2, room for 1 css pixel each', width: 700, height: 500, ratio: 2, factor: 2 },
+    { name: 'smaller than the canvas', width: 500, height: 300, ratio: 1, factor: 1 },
+  ];
+  for (const c of cases) {
+    const context = await browser.newContext({ viewport: { width: c.width, height: c.height }, deviceScaleFactor: c.ratio });
+    const page = await context.newPage();
+    await page.goto(`${served.url}index.html?still`);
+    await waitUntilIdle(page, 1);
+    const box = await page.evaluate(() => {
+      const rect = document.getElementById('screen').getBoundingClientRect();
+      return {
+        left: rect.left, top: rect.top, width: rect.width, height: rect.height,
+        line: document.getElementById('ended').offsetHeight, background: getComputedStyle(document.body).backgroundColor,
+      };
+    });
+    const near = (a, b) => Math.abs(a - b) < 0.01;
+    assert.ok(near(box.width * c.ratio, kWidth * c.factor) && near(box.height * c.ratio, kHeight * c.factor),
+      `${c.name}: ${box.width}x${box.height} css pixels at ratio ${c.ratio}`);
+    const left = Math.max(0, (c.width - box.width) / 2);
+    assert.ok(Math.abs(box.left - left) <= 0.5, `${c.name}: left ${box.left}, expected ${left}`);
+    const top = Math.max(0, (c.height - box.height - box.line) / 2);
+    assert.ok(Math.abs(box.top - top) <= 0.5, `${c.name}: top ${box.top}, expected ${top}`);
+    assert.equal(box.background, 'rgb(0, 0, 0)');
+    await context.close();
+  }
+});
+
 test('the page runs opened straight from its folder', async () => {
   const { page, errors } = await openPage(browser, `file://${pageFolder}/index.html`);
   await waitUntilIdle(page, 1);

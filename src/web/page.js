@@ -66,11 +66,13 @@ const reattanzePage = (() => {
     clearInterval(blinkTimer);
     blinkTimer = cursor && blinking ? setInterval(blink, kBlinkMs) : null;
     draw();
-    const now = performance.now();
-    if (state.frames === 0) state.firstFrameMs = now;
+    // The browser shows the new image in its next frame, whose callbacks run
+    // just before it is painted: the figures are taken there.
+    if (state.frames === 0) requestAnimationFrame(() => { state.firstFrameMs = performance.now(); });
     if (keyAt !== null) {
-      state.keyToFrameMs.push(now - keyAt);
+      const typedAt = keyAt;
       keyAt = null;
+      requestAnimationFrame(() => state.keyToFrameMs.push(performance.now() - typedAt));
     }
     state.frames++;
   }

@@ -267,7 +267,9 @@ ColourMode detectColourMode(const ProbeReplies& replies, const ProbeEnvironment&
         if (replies.directColourCapability || replies.directColourEcho || replies.colourCount >= (1 << 24)) {
             return ColourMode::Direct24;
         }
-        if (replies.colourCount >= 256) return ColourMode::Cube256;
+        // A tmux pane takes 256 colours whatever its TERM says ("screen" in
+        // many set-ups) and maps them for the terminal around it.
+        if (replies.colourCount >= 256 || environment.tmux) return ColourMode::Cube256;
     }
     if (namesCube256(environment.term)) return ColourMode::Cube256;
     return ColourMode::Sgr16;

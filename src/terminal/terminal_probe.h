@@ -74,7 +74,7 @@ bool speaksKittyGraphics(const ProbeReplies& replies, const ProbeEnvironment& en
 // How to send colours: 24-bit only on a positive detection (COLORTERM, or the
 // terminal's own answers where no GNU screen stands between to misread what
 // the outer terminal takes), the 256-colour cube where TERM or an answer
-// names 256 colours, else the 16 SGR colours. The Linux console keeps the 16:
+// names 256 colours or in a tmux pane, else the 16 SGR colours. The Linux console keeps the 16:
 // its own palette is the PC's.
 ColourMode detectColourMode(const ProbeReplies& replies, const ProbeEnvironment& environment);
 

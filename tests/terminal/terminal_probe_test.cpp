@@ -295,6 +295,8 @@ TEST(ColourDetection, TwentyFourBitOnlyOnAPositiveDetection) {
         {"XTGETTCAP colors 8", {"xterm", "", false, false}, false, false, 8, ColourMode::Sgr16},
         {"xterm-256color", {"xterm-256color", "", false, false}, false, false, 0, ColourMode::Cube256},
         {"tmux-256color", {"tmux-256color", "", true, false}, false, false, 0, ColourMode::Cube256},
+        {"tmux with TERM screen: a tmux pane takes 256 colours", {"screen", "", true, false}, false, false, 0,
+         ColourMode::Cube256},
         {"tmux with COLORTERM: tmux takes 24-bit colour", {"screen", "truecolor", true, false}, false, false, 0,
          ColourMode::Direct24},
         {"screen-256color", {"screen-256color", "", false, true}, false, false, 0, ColourMode::Cube256},

@@ -159,6 +159,52 @@ test('the break keys end the run with the break message on the page, and it can 
   await page.close();
 });
 
+test('each bell is a short tone of about 800 Hz and a flash of the canvas border', async () => {
+  const page = await browser.newPage({ viewport: { width: 800, height: 600 } });
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  // Every tone the page starts, and every time the border lights.
+  await page.addInitScript(() => {
+    window.bellLog = { tones: [], flashes: 0 };
+    const start = OscillatorNode.prototype.start;
+    const stop = OscillatorNode.prototype.stop;
+    OscillatorNode.prototype.start = function (when) {
+      this.logged = { hz: this.frequency.value, from: when };
+      bellLog.tones.push(this.logged);
+      return start.call(this, when);
+    };
+    OscillatorNode.prototype.stop = function (when) {
+      this.logged.seconds = when - this.logged.from;
+      return stop.call(this, when);
+    };
+    addEventListener('DOMContentLoaded', () => {
+      const canvas = document.getElementById('screen');
+      new MutationObserver(() => { if (canvas.classList.contains('bell')) bellLog.flashes++; })
+        .observe(canvas, { attributes: true, attributeFilter: ['class'] });
+    });
+  });
+  await page.goto(`${served.url}index.html?still`);
+  await waitUntilIdle(page, 1);
+  // The first field refuses 9, twice.
+  for (const key of ['x', 'x', '9', 'Enter', '9', 'Enter']) {
+    const waits = (await pageState(page)).waits;
+    await page.keyboard.press(key);
+    await waitUntilIdle(page, waits + 1);
+  }
+  const { bells } = await pageState(page);
+  assert.equal(bells, 2);
+  const log = await page.evaluate(() => bellLog);
+  assert.equal(log.tones.length, bells);
+  for (const tone of log.tones) {
+    assert.ok(Math.abs(tone.hz - 800) <= 50, `${tone.hz} Hz`);
+    assert.ok(tone.seconds >= 0.1 && tone.seconds <= 0.2, `${tone.seconds} s`);
+  }
+  assert.ok(log.flashes >= 1, 'the border lit');
+  await page.waitForFunction(() => !document.getElementById('screen').classList.contains('bell'));
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 test('keys typed during the title animation all arrive, in order', async () => {
   const run = expected('key_burst');
   const [keys] = run.batches;

@@ -205,6 +205,43 @@ test('each bell is a short tone of about 800 Hz and a flash of the canvas border
   await page.close();
 });
 
+test('the cursor blinks in its own cell, the rest of the page holds still', async () => {
+  const { page, errors } = await openPage(browser, `${served.url}index.html`);
+  await waitUntilIdle(page, 1);
+  for (const key of ['x', 'x']) {
+    const waits = (await pageState(page)).waits;
+    await page.keyboard.press(key);
+    await waitUntilIdle(page, waits + 1);
+  }
+  await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const pixels = () => canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    // The box of the pixels that differ from the image the field was shown with.
+    window.blinkSample = { lit: pixels(), pixels };
+    window.changedBox = () => {
+      const { lit } = blinkSample;
+      const now = pixels();
+      let box = null;
+      for (let i = 0; i < now.length; i += 4) {
+        if (now[i] === lit[i] && now[i + 1] === lit[i + 1] && now[i + 2] === lit[i + 2]) continue;
+        const x = (i / 4) % canvas.width;
+        const y = Math.floor(i / 4 / canvas.width);
+        box = box ? { left: Math.min(box.left, x), top: Math.min(box.top, y), right: Math.max(box.right, x),
+          bottom: Math.max(box.bottom, y) } : { left: x, top: y, right: x, bottom: y };
+      }
+      return box;
+    };
+  });
+  const unlit = await (await page.waitForFunction(() => changedBox(), null, { polling: 20, timeout: 10000 })).jsonValue();
+  // An underline of the first field's cell: 8 pixels wide, scan lines 13 and 14.
+  assert.equal(unlit.right - unlit.left + 1, 8);
+  assert.equal(unlit.left % 8, 0);
+  assert.deepEqual([unlit.top % 16, unlit.bottom % 16], [13, 14]);
+  await page.waitForFunction(() => changedBox() === null, null, { polling: 20, timeout: 10000 });
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 test('keys typed during the title animation all arrive, in order', async () => {
   const run = expected('key_burst');
   const [keys] = run.batches;

@@ -20,7 +20,8 @@ const kHeight = 400;
 
 // The key names of the scripts as playwright presses them.
 const kKeyNames = {
-  Enter: 'Enter', F1: 'F1', Esc: 'Escape', Backspace: 'Backspace', 'Ctrl-C': 'Control+c', Unmapped: '€',
+  Enter: 'Enter', F1: 'F1', Esc: 'Escape', Backspace: 'Backspace', 'Ctrl-C': 'Control+c', Break: 'Control+Pause',
+  Unmapped: '€',
 };
 
 // "{wait}" separates batches; "{Name}" is a named key, any other character itself.
@@ -141,22 +142,25 @@ test('the typical run from the title to F shows each stop as the console does', 
 });
 
 test('the break keys end the run with the break message on the page, and it can start again', async () => {
-  const run = expected('break_run');
-  assert.equal(run.status, 130);
-  const { page, errors } = await openPage(browser, `${served.url}index.html?still`);
-  await typeRun(page, run);
-  const state = await pageState(page);
-  assert.equal(state.ended, 130);
-  assert.equal(state.endedLine, 'shown');
-  assertSamePixels(await canvasPixels(page), run.image('end'), 'the page after the break');
-  // The line's button starts the program again from its title.
-  await Promise.all([page.waitForEvent('load'), page.click('#restart')]);
-  await waitUntilIdle(page, 1);
-  const again = await pageState(page);
-  assert.equal(again.ended, null);
-  assert.notEqual(again.endedLine, 'shown');
-  assert.deepEqual(errors, []);
-  await page.close();
+  // Ctrl-C, and Ctrl-Break: the Pause key with Ctrl.
+  for (const script of ['break_run', 'ctrl_break_run']) {
+    const run = expected(script);
+    assert.equal(run.status, 130, script);
+    const { page, errors } = await openPage(browser, `${served.url}index.html?still`);
+    await typeRun(page, run);
+    const state = await pageState(page);
+    assert.equal(state.ended, 130, script);
+    assert.equal(state.endedLine, 'shown', script);
+    assertSamePixels(await canvasPixels(page), run.image('end'), `${script}: the page after the break`);
+    // The line's button starts the program again from its title.
+    await Promise.all([page.waitForEvent('load'), page.click('#restart')]);
+    await waitUntilIdle(page, 1);
+    const again = await pageState(page);
+    assert.equal(again.ended, null, script);
+    assert.notEqual(again.endedLine, 'shown', script);
+    assert.deepEqual(errors, [], script);
+    await page.close();
+  }
 });
 
 test('each bell is a short tone of about 800 Hz and a flash of the canvas border', async () => {

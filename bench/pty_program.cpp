@@ -49,7 +49,7 @@ bool startInPty(PtyChild& c, const std::vector<std::string>& argv) {
 }
 
 long pump(PtyChild& c, int timeoutMs) {
-    struct pollfd p {c.master, POLLIN, 0};
+    pollfd p{c.master, POLLIN, 0};
     int r = ::poll(&p, 1, timeoutMs);
     if (r < 0 && errno == EINTR) return 0;
     if (r <= 0) return r == 0 ? 0 : -1;

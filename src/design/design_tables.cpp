@@ -10,6 +10,7 @@ namespace {
 // the seven Kr and the supply frequency.
 constexpr std::size_t kTableNumberCount = kColumnCount + kColumnCount * kBobbinCount + kColumnCount + 1;
 
+// clang-format off
 constexpr float kTableNumbers[] = {
     25.0f, 28.0f, 32.0f, 36.0f, 40.0f, 45.0f, 50.0f,
     25.0f, 30.0f, 35.0f, 40.0f, 45.0f, 50.0f,
@@ -22,6 +23,7 @@ constexpr float kTableNumbers[] = {
     0.32f, 0.34f, 0.36f, 0.38f, 0.39f, 0.40f, 0.41f,
     50.0f,
 };
+// clang-format on
 static_assert(std::size(kTableNumbers) == kTableNumberCount);
 
 // Insulation classes in order of rising temperature; slot 0 unused.

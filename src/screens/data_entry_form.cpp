@@ -28,6 +28,7 @@ struct FormField {
     InputRange range;
 };
 
+// clang-format off
 constexpr std::array<FormField, 6> kFields = {{
     {"- Classe d'isolamento ....................", HelpPanelId::Classes, false, FieldTarget::ClassChoice, kClassChoiceRange},
     {"- Cifra di perdita dei lamierini ...(W/Kg)", HelpPanelId::Loss, false, FieldTarget::LossChoice, kLossChoiceRange},
@@ -38,6 +39,7 @@ constexpr std::array<FormField, 6> kFields = {{
      FieldTarget::DensityCorrection, kDensityCorrectionRange},
     {"- Colonna da cui iniziare i calcoli ......", HelpPanelId::Columns, false, FieldTarget::Column, kColumnRange},
 }};
+// clang-format on
 
 constexpr bool promptsFillTheirColumns() {
     for (const FormField& field : kFields) {

@@ -27,12 +27,14 @@ constexpr PlacedText kClassHeadings[] = {
     {5, 58, "CLASSI DI ISOLAMENTO"},
     {6, 58, " (sovratemperature)"},
 };
+// clang-format off
 constexpr PlacedText kClassChoices[] = {
     {10, 58, "1 - Classe A (60\xF8" "C)"},
     {12, 58, "2 - Classe E (75\xF8" "C)"},
     {14, 58, "3 - Classe B (80\xF8" "C)"},
     {16, 58, "4 - Classe F (100\xF8" "C)"},
 };
+// clang-format on
 
 constexpr PlacedText kLossHeadings[] = {
     {5, 58, "  PERDITA LAMIERINI"},
@@ -48,6 +50,7 @@ constexpr PlacedText kStackingHeadings[] = {
     {6, 58, "   DI  STIPAMENTO"},
     {7, 58, "   DEI  LAMIERINI"},
 };
+// clang-format off
 constexpr std::string_view kStackingBody[] = {
     "Il coefficiente di",
     "stipamento \x8A, di",
@@ -56,6 +59,7 @@ constexpr std::string_view kStackingBody[] = {
     "Valori tipici sono:",
     "0.92 - 0.93 - 0.94",
 };
+// clang-format on
 
 constexpr PlacedText kInductionHeadings[] = {
     {5, 58, "     INDUZIONE"},
@@ -88,6 +92,7 @@ constexpr std::string_view kCorrectionBody[] = {
 constexpr PlacedText kColumnHeadings[] = {
     {5, 59, "      COLONNE"},
 };
+// clang-format off
 constexpr PlacedText kColumnChoices[] = {
     {10, 60, "1 - Colonna 25"},
     {11, 60, "2 - Colonna 28"},
@@ -97,6 +102,7 @@ constexpr PlacedText kColumnChoices[] = {
     {15, 60, "6 - Colonna 45"},
     {16, 60, "7 - Colonna 50"},
 };
+// clang-format on
 
 constexpr HelpPanel panelFor(HelpPanelId id) {
     switch (id) {

@@ -21,6 +21,7 @@ constexpr std::string_view kLegendText = "<A>vanti    <I>ndietro    <F>ine";
 constexpr std::string_view kLegendMarks[] = {"<A>", "<I>", "<F>"};
 
 // Code page 437: \x85 a grave, \xFD superscript two.
+// clang-format off
 constexpr PlacedText kTableHeadings[] = {
     {kGridHeadingRows[0], 5, "Rocchetto"},
     {kGridHeadingRows[0], 21, "Potenza"},
@@ -33,6 +34,7 @@ constexpr PlacedText kTableHeadings[] = {
     {kGridHeadingRows[1], 55, "(%)"},
     {kGridHeadingRows[1], 69, "(V/sp)"},
 };
+// clang-format on
 
 // Heading k % 5 stands inside cell k % 5 of the grid.
 constexpr bool headingsFitTheirCells() {

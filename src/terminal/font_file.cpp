@@ -75,10 +75,12 @@ std::optional<Font8x16> loadFont8x16(const std::string& path) {
 
 std::optional<Font8x8> loadSystemFont8x8() {
     // 8x8 fonts of the console-setup package, the widest code page 437 coverage first.
+    // clang-format off
     static constexpr const char* candidates[] = {
         "Uni2-VGA8.psf.gz",    "FullGreek-VGA8.psf.gz", "Arabic-VGA8.psf.gz", "FullCyrSlav-VGA8.psf.gz",
         "Uni1-VGA8.psf.gz",    "Lat2-VGA8.psf.gz",      "Lat15-VGA8.psf.gz",
     };
+    // clang-format on
     for (const char* name : candidates) {
         std::optional<Font8x8> font = loadFont8x8(std::string("/usr/share/consolefonts/") + name);
         if (font) {

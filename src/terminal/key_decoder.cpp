@@ -54,6 +54,7 @@ constexpr SequenceKey text(std::string_view sequence, char character) {
 // SS3 m X and SS3 1;m X are SS3 X, each with the xterm modifier m
 // (1 + Shift 1 + Alt 2 + Ctrl 4); rxvt's CSI n $, n ^ and n @ are CSI n ~
 // with Shift, Ctrl and Ctrl-Shift; an ESC before any of them is Alt.
+// clang-format off
 constexpr SequenceKey kSequenceKeys[] = {
     // xterm, VTE, kitty and tmux; SS3 in application cursor mode (DECCKM)
     pc("\x1b[A", PcKey::Up), pc("\x1bOA", PcKey::Up),
@@ -96,6 +97,7 @@ constexpr SequenceKey kSequenceKeys[] = {
     text("\x1bOr", '2'), text("\x1bOs", '3'), text("\x1bOt", '4'), text("\x1bOu", '5'),
     text("\x1bOv", '6'), text("\x1bOw", '7'), text("\x1bOx", '8'), text("\x1bOy", '9'),
 };
+// clang-format on
 
 const SequenceKey* sequenceKey(std::string_view sequence) {
     for (const SequenceKey& entry : kSequenceKeys) {

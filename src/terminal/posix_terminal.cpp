@@ -102,7 +102,7 @@ void PosixTerminal::probe() {
     while (!probe_.finished) {
         const int wait = remainingMs(deadline);
         if (wait == 0) break;
-        struct pollfd p {in_, POLLIN, 0};
+        pollfd p{in_, POLLIN, 0};
         const int r = ::poll(&p, 1, wait);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) break;

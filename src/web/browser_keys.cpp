@@ -14,6 +14,7 @@ struct NamedBrowserKey {
 };
 
 // Keys without a character, by KeyboardEvent.key.
+// clang-format off
 constexpr std::array<NamedBrowserKey, 22> kNamedKeys = {{
     {"ArrowUp", PcKey::Up},     {"ArrowDown", PcKey::Down}, {"ArrowRight", PcKey::Right}, {"ArrowLeft", PcKey::Left},
     {"Home", PcKey::Home},      {"End", PcKey::End},        {"PageUp", PcKey::PgUp},      {"PageDown", PcKey::PgDn},
@@ -22,6 +23,7 @@ constexpr std::array<NamedBrowserKey, 22> kNamedKeys = {{
     {"F7", PcKey::F7},          {"F8", PcKey::F8},          {"F9", PcKey::F9},            {"F10", PcKey::F10},
     {"F11", PcKey::F11},        {"F12", PcKey::F12},
 }};
+// clang-format on
 
 // The scan code of the event's modifiers: Alt wins over Ctrl, Ctrl over
 // Shift, as on the PC.

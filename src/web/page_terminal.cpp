@@ -6,6 +6,8 @@
 
 // The page's side of each call lives in page.js, as window.reattanzePage.
 
+// The bodies are JavaScript, which the C++ formatter would garble.
+// clang-format off
 EM_JS(void, pageShowFrame,
       (const std::uint8_t* rgba, int bytes, int cursorShown, int x, int y, int width, int height, int red, int green, int blue),
       {
@@ -27,6 +29,7 @@ EM_ASYNC_JS(void, pageSleep, (int milliseconds), { await reattanzePage.sleep(mil
 
 // The run is over: the program stays suspended, the last page on the canvas.
 EM_ASYNC_JS(void, pageHalt, (), { await new Promise(() => {}); });
+// clang-format on
 
 namespace {
 

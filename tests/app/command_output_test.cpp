@@ -96,11 +96,13 @@ TEST(CommandOutput, TheChokeSheetOrItsFailureOnly) {
         int status;
         const char* err;
     };
+    // clang-format off
     const Case cases[] = {
         {"a design", {"--inductance", "10mH", "--current", "5"}, 0, ""},
         {"no bobbin carries it", {"--voltage", "300", "--current", "10"}, 1,
          "reattanze choke: no bobbin carries the choke's 3000 VA: the largest power at these settings is 2582 VA\n"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::FILE* stream = std::tmpfile();

@@ -89,12 +89,14 @@ std::vector<WeightedKey> stormKeys(bool withBreakKeys) {
 
 // Answers a field or the confirmation accepts, typed whole; the form moves on
 // when one meets the field it stands for.
+// clang-format off
 constexpr std::string_view kAnswers[] = {
     "1", "2", "3", "4", "01", "7", "004",                        // choices and columns
     "0.9", ".93", "0.96", "0.960000001", ".95",                  // Ks
     "1.1", "1.3", "0.90", "1", "1.25", "1.",                     // B, density correction
     "s", "n", "S", "N",                                          // the confirmation
 };
+// clang-format on
 
 // The storm: plain keys drawn by weight, with now and then a whole answer
 // and Enter, half of them after an Esc that clears what noise was typed.

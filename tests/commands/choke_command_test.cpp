@@ -134,6 +134,7 @@ TEST(ChokeCommand, JsonHoldsEveryFigureExactly)
     const BobbinDesign& d = choice.chosen;
 
     // Read back as doubles, the figures are the design's own.
+    // clang-format off
     const std::pair<const char*, double> figures[] = {
         {"inductance_h", inputs.inductance}, {"current_a", inputs.current},
         {"voltage_v", inputs.voltage},       {"reactive_power_va", choice.reactivePower},
@@ -146,6 +147,7 @@ TEST(ChokeCommand, JsonHoldsEveryFigureExactly)
         {"iron_mass_kg", d.ironMass},        {"copper_mass_kg", d.copperMass},
         {"current_density_a_mm2", d.currentDensity},
     };
+    // clang-format on
     for (const auto& [key, value] : figures) {
         SCOPED_TRACE(key);
         ASSERT_TRUE(sheet.contains(key));
@@ -203,6 +205,7 @@ TEST(ChokeCommand, NoDesignIsAFailureOfOneLine)
         std::vector<std::string> arguments;
         const char* message;
     };
+    // clang-format off
     const Case cases[] = {
         {"more power than any bobbin", {"--voltage", "300", "--current", "10"},
          "no bobbin carries the choke's 3000 VA: the largest power at these settings is 2582 VA"},
@@ -215,6 +218,7 @@ TEST(ChokeCommand, NoDesignIsAFailureOfOneLine)
         {"no gap even with one turn", {"--inductance", "1e-8", "--current", "1", "--bobbin", "25x25"},
          "--bobbin 25x25: no air gap gives 0.01000 uH with 1 turn, the gap reaches the window height of 37.50 mm"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Outcome run = choke(c.arguments);
@@ -231,6 +235,7 @@ TEST(ChokeCommand, BadInvocationsWriteOneLineAndNothingElse)
         std::vector<std::string> arguments;
         const char* message;
     };
+    // clang-format off
     const Case cases[] = {
         {"nothing", {}, "two of --inductance, --current and --voltage are needed"},
         {"one quantity", {"--current", "5"}, "--current alone: one more of --inductance and --voltage is needed"},
@@ -269,6 +274,7 @@ TEST(ChokeCommand, BadInvocationsWriteOneLineAndNothingElse)
          "--bobbin 30x30: not a standard bobbin, the columns are 25, 28, 32, 36, 40, 45, 50"},
         {"a unit apart from its number", {"--inductance", "10", "mH", "--current", "5"}, "mH: unexpected argument"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Outcome run = choke(c.arguments);

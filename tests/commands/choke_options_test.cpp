@@ -49,6 +49,7 @@ TEST(ChokeOptions, QuantitiesRefused)
         const char* value;
         const char* refusal;
     };
+    // clang-format off
     const Case cases[] = {
         {ChokeQuantity::Inductance, "", "--inductance: no value, expected henries, as 0.01, 10mH, 220uH or 220\xC2\xB5H"},
         {ChokeQuantity::Inductance, "mH",
@@ -75,6 +76,7 @@ TEST(ChokeOptions, QuantitiesRefused)
         {ChokeQuantity::Voltage, "1e-400", "--voltage 1e-400: too small a number to tell from zero"},
         {ChokeQuantity::Voltage, "0.000e-400", "--voltage 0.000e-400: not above zero"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         double value = -1;

@@ -51,6 +51,7 @@ TEST(CommandOptions, TheFirstProblemIsTheRefusal) {
         std::vector<std::string> arguments;
         const char* refusal;
     };
+    // clang-format off
     const Case cases[] = {
         {"unknown", {"--colour", "x"}, "--colour: unknown option; the options are --class, --column, --quiet, --help"},
         {"unknown with a value", {"--size=3"}, "--size=3: unknown option; the options are --class, --column, --quiet, --help"},
@@ -68,6 +69,7 @@ TEST(CommandOptions, TheFirstProblemIsTheRefusal) {
         {"first problem wins", {"x", "--bogus"}, "x: unexpected argument"},
         {"a problem before help wins", {"--bogus", "--help"}, "--bogus: unknown option; the options are --class, --column, --quiet, --help"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const CommandArguments given = read(c.arguments);

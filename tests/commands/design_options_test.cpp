@@ -59,6 +59,7 @@ TEST(DesignOptions, RefusalsNameTheOptionTheValueAndWhatIsAccepted) {
         const char* refusal;
     };
     const ValueCount list = ValueCount::List;
+    // clang-format off
     const Case cases[] = {
         {"above the range", DesignOption::Stacking, "0.97", list, "--stacking 0.97: outside 0.90-0.96"},
         {"the next single above the bound", DesignOption::Stacking, "0.96000001", list,
@@ -93,6 +94,7 @@ TEST(DesignOptions, RefusalsNameTheOptionTheValueAndWhatIsAccepted) {
         {"a list where one value is wanted", DesignOption::Stacking, "0.9,0.93", ValueCount::One,
          "--stacking 0.9,0.93: one value only, expected a decimal in 0.90-0.96"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DesignChoices choices = defaultDesignChoices();

@@ -349,6 +349,7 @@ TEST(TableCommand, BadInvocationsWriteOneLineAndNothingElse) {
         std::vector<std::string> arguments;
         const char* message;
     };
+    // clang-format off
     const Case cases[] = {
         {"out of range", {"--stacking", "0.97"}, "--stacking 0.97: outside 0.90-0.96"},
         {"out of range in a sweep", {"--induction=0.9,1.0,1.4"}, "--induction 1.4: outside 0.90-1.30"},
@@ -368,6 +369,7 @@ TEST(TableCommand, BadInvocationsWriteOneLineAndNothingElse) {
         {"an error after a good sweep is still an error", {"--class", "A,E,B,F", "--loss", "1.5"},
          "--loss 1.5: not one of 2.3, 1.7, 1.3"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Outcome run = table(c.arguments);

@@ -341,6 +341,7 @@ struct BreakCase {
 };
 
 TEST(LineInput, BreakKeysEndTheRunAfterOneKey) {
+    // clang-format off
     const BreakCase cases[] = {
         {"Ctrl-C after typing", "12{Ctrl-C}{wait}x", "? 12*Break*"},
         {"Ctrl-Break", "12{Break}{wait}x", "? 12*Break*"},
@@ -349,6 +350,7 @@ TEST(LineInput, BreakKeysEndTheRunAfterOneKey) {
          "? 1234*Break*"},
         {"on an empty line", "{Ctrl-C}{wait}x", "? *Break*"},
     };
+    // clang-format on
     for (const BreakCase& c : cases) {
         SCOPED_TRACE(c.name);
         LineSession s(c.script);

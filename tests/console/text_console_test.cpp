@@ -70,11 +70,13 @@ TEST(CentreColumn, HalvesGoToTheEvenNeighbour) {
     struct Case {
         const char* name;
         int width, length, column;
+    // clang-format off
     } cases[] = {
         {"presentation prompt", 80, 31, 24}, {"form title", 80, 17, 32}, {"presentation title", 80, 13, 34},
         {"empty text", 80, 0, 40},           {"title line 3", 40, 25, 8}, {"title prompt", 40, 29, 6},
         {"author line", 40, 12, 14},         {"result title", 80, 10, 35}, {"legend", 80, 32, 24},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(centreColumn(c.width, c.length), c.column);

@@ -63,6 +63,7 @@ TEST_F(ChokeChoiceTest, ChoiceAndWarnings)
         double strands;
         std::vector<ChokeWarning> warnings;
     };
+    // clang-format off
     const Case cases[] = {
         // 22 V: N = 155 of 1.12 mm fill 0.3258 > 0.32 although 113 VA ≥ 110 VA.
         {"the fill passes over a bobbin of enough power", 22.0, 5.0, false, {}, ChokeOutcome::Designed, "25 x 30", 1,
@@ -82,6 +83,7 @@ TEST_F(ChokeChoiceTest, ChoiceAndWarnings)
         {"imposed bobbin without a gap", 31.416, 100.0, true, {1, 1}, ChokeOutcome::GapDoesNotSettle, "25 x 25", 0,
          {}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ChokeInputs inputs = makeChoke(inductanceAt(c.voltage, c.current), c.current);

@@ -22,6 +22,7 @@ TEST(DesignTables, BobbinsAtTheEdgesAndTheIrregularSteps)
         float width;
         float stackHeight;
     };
+    // clang-format off
     const Case cases[] = {
         {"first bobbin of column 1", 1, 1, 25.0f, 25.0f},
         {"last bobbin of column 1", 1, 6, 25.0f, 50.0f},
@@ -31,6 +32,7 @@ TEST(DesignTables, BobbinsAtTheEdgesAndTheIrregularSteps)
         {"column 6 last", 6, 6, 45.0f, 90.0f},
         {"last bobbin of column 7", 7, 6, 50.0f, 100.0f},
     };
+    // clang-format on
     const DesignTables tables = loadedTables();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

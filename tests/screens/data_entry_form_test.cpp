@@ -234,12 +234,14 @@ TEST(DataEntryForm, SummaryLineIsCentredOnRow23) {
         Answers answers;
         const char* text;
         int column;
+    // clang-format off
     } cases[] = {
         {"67 characters from column 6", {"1", "1", "0.93", "1.1", "1", "1"},
          "Classe = A    -    ws = 2.3 W/Kg    -    Ks = .93    -    B = 1.1 T", 6},
         {"64 characters from column 8", {"1", "1", "0.9", "1", "1", "1"},
          "Classe = A    -    ws = 2.3 W/Kg    -    Ks = .9    -    B = 1 T", 8},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FormSession s(allAnswers(c.answers) + "s{Enter}");

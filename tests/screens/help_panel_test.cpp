@@ -126,6 +126,7 @@ TEST_F(HelpPanelTest, AccentedLettersAreCodePage437Bytes) {
         int row;
         int column;
         std::uint8_t code;
+    // clang-format off
     } cases[] = {
         {"degree sign of 60\xC2\xB0" "C", HelpPanelId::Classes, 10, 74, 248},
         {"degree sign of 100\xC2\xB0" "C", HelpPanelId::Classes, 16, 75, 248},
@@ -134,6 +135,7 @@ TEST_F(HelpPanelTest, AccentedLettersAreCodePage437Bytes) {
         {"o grave of pu\xC3\xB2", HelpPanelId::DensityCorrection, 17, 68, 149},
         {"apostrophe of DENSITA'", HelpPanelId::DensityCorrection, 7, 74, '\''},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         formWithBlankHelpArea();

@@ -48,6 +48,7 @@ TEST_F(ResultPageTest, FirstPageOfTheWorkedExampleMatchesGolden) {
 
 TEST_F(ResultPageTest, FirstPageOfTheWorkedExampleHasEveryTextInPlace) {
     drawResultPage(state);
+    // clang-format off
     const Placed texts[] = {
         {3, 3, " 1 "}, {3, 35, "COLONNA 25"},
         {5, 4, "B ="}, {5, 8, "1.10"}, {5, 13, "T"}, {5, 18, "ws ="}, {5, 23, "1.7"}, {5, 27, "W/Kg"},
@@ -63,6 +64,7 @@ TEST_F(ResultPageTest, FirstPageOfTheWorkedExampleHasEveryTextInPlace) {
         {20, 5, " 25 x 50"}, {20, 22, " 219"}, {20, 39, "5.13"}, {20, 54, " 8.35"}, {20, 69, "0.2839"},
         {23, 24, "<A>vanti    <I>ndietro    <F>ine"},
     };
+    // clang-format on
     for (const Placed& t : texts) {
         SCOPED_TRACE(std::to_string(t.row) + "," + std::to_string(t.column) + " " + t.text);
         // The UTF-8 of a letter beyond ASCII is one cell wide on the screen.
@@ -160,6 +162,7 @@ TEST_F(ResultPageTest, NavigationMovesOneColumnAndBeepsAtTheEnds) {
         char key;
         int after;
         int bells;
+    // clang-format off
     } cases[] = {
         {"a moves forward", 1, 'a', 2, 0},
         {"a from 6 reaches 7", 6, 'a', 7, 0},
@@ -169,6 +172,7 @@ TEST_F(ResultPageTest, NavigationMovesOneColumnAndBeepsAtTheEnds) {
         {"i on 1 is refused", 1, 'i', 1, 1},
         {"f changes nothing", 4, 'f', 4, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         state.inputs.column = c.column;

@@ -73,6 +73,7 @@ TEST_F(TitleScreenTest, WithTheSystemFontNoPixelIsBlackAndGlyphsShowTheirColours
         int row;
         int column;
         int colour;
+    // clang-format off
     } cells[] = {
         {"V of the author line", 2, 14, 14},
         {"T of title line 1", 10, 6, 15},
@@ -80,6 +81,7 @@ TEST_F(TitleScreenTest, WithTheSystemFontNoPixelIsBlackAndGlyphsShowTheirColours
         {"c of title line 3", 16, 8, 15},
         {"p of the prompt", 24, 6, 9},
     };
+    // clang-format on
     for (const Cell& c : cells) {
         SCOPED_TRACE(c.name);
         int glyphPixels = 0;

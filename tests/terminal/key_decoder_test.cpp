@@ -55,6 +55,7 @@ struct KeyCase {
 };
 
 // What each terminal sends, and the PC key it stands for.
+// clang-format off
 const KeyCase kKeyCases[] = {
     // xterm, VTE and kitty
     {"xterm Up", "\x1b[A", kUp},
@@ -196,6 +197,7 @@ const KeyCase kKeyCases[] = {
     {"full block", "\xe2\x96\x88", ch(219)},
     {"house glyph", "\xe2\x8c\x82", ch(127)},
 };
+// clang-format on
 
 TEST(KeyDecoder, EachTerminalSequenceIsOneKey) {
     for (const auto& row : kKeyCases) {
@@ -343,6 +345,7 @@ TEST(KeyDecoder, RepliesAreSplitIntoTheirParts) {
         char final;
         std::string text;
     };
+    // clang-format off
     const Case cases[] = {
         {"DA1 with twelve parameters", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", '[', '?',
          {64, 1, 2, 6, 9, 15, 16, 17, 18, 21, 22, 28}, "", 'c', ""},
@@ -353,6 +356,7 @@ TEST(KeyDecoder, RepliesAreSplitIntoTheirParts) {
         {"kitty graphics", "\x1b_Gi=31;OK\x1b\\", '_', 0, {}, "", 0, "Gi=31;OK"},
         {"OSC ended by BEL", "\x1b]11;rgb:0/0/a\x07", ']', 0, {}, "", 0, "11;rgb:0/0/a"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         KeyDecoder decoder;

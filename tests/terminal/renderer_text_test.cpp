@@ -65,10 +65,12 @@ TEST(RendererText, ControlBytesInCellsShowAsGlyphs) {
         std::uint8_t byte;
         char32_t glyph;
     };
+    // clang-format off
     const Case cases[] = {
         {"ESC", 0x1B, U'←'}, {"BEL", 0x07, U'•'}, {"CR", 0x0D, U'♪'}, {"LF", 0x0A, U'◙'},
         {"BS", 0x08, U'◘'},  {"NUL", 0x00, U' '}, {"DEL", 0x7F, U'⌂'}, {"0x9B (CSI in Latin-1)", 0x9B, U'¢'},
     };
+    // clang-format on
     Display d = textDisplay();
     for (std::size_t i = 0; i < std::size(cases); ++i) put(d, 5, static_cast<int>(10 + 2 * i), std::string(1, static_cast<char>(cases[i].byte)), 15, 1);
     VirtualTerminal vt(80, 25);

@@ -126,6 +126,7 @@ TEST(TerminalProbe, WhatEachTerminalIsAskedAndWhatItsAnswersGive) {
         bool synchronized;
         ColourMode colours;
     };
+    // clang-format off
     const Case cases[] = {
         {"xterm: 24-bit from the SGR read back, no 2026 (DECRPM 0)", kXterm, {"xterm-256color", "", false, false}, 1,
          false, false, false, false, 0, 0, false, ColourMode::Direct24},
@@ -145,6 +146,7 @@ TEST(TerminalProbe, WhatEachTerminalIsAskedAndWhatItsAnswersGive) {
         {"a terminal that answers only DA1", kSilent, {"xterm", "", false, false}, 1, false, false, false, false, 0, 0,
          false, ColourMode::Sgr16},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ProbeRun run = runProbe(c.terminal, c.environment);
@@ -284,6 +286,7 @@ TEST(ColourDetection, TwentyFourBitOnlyOnAPositiveDetection) {
         int colourCount;
         ColourMode mode;
     };
+    // clang-format off
     const Case cases[] = {
         {"COLORTERM truecolor", {"xterm", "truecolor", false, false}, false, false, 0, ColourMode::Direct24},
         {"COLORTERM 24bit", {"xterm", "24bit", false, false}, false, false, 0, ColourMode::Direct24},
@@ -310,6 +313,7 @@ TEST(ColourDetection, TwentyFourBitOnlyOnAPositiveDetection) {
         {"nothing known", {"xterm", "", false, false}, false, false, 0, ColourMode::Sgr16},
         {"no TERM", {"", "", false, false}, false, false, 0, ColourMode::Sgr16},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ProbeReplies replies;

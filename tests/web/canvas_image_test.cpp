@@ -122,6 +122,7 @@ TEST(CursorBox, StandsWhereAndAsTheConsoleShowsIt) {
         bool visible;
         CursorShape shape;
         CursorBox expected;
+    // clang-format off
     } cases[] = {
         {"underline in overwrite", DisplayMode::Text, 80, 2, 3, true, CursorShape::Underline,
          {true, 16, 16 + 13, 8, 2, kPcColours[14]}},
@@ -135,6 +136,7 @@ TEST(CursorBox, StandsWhereAndAsTheConsoleShowsIt) {
         {"pending after the last column", DisplayMode::Text, 80, 2, 81, true, CursorShape::Underline, {}},
         {"none in the graphics mode", DisplayMode::Graphics320x200, 40, 2, 3, true, CursorShape::Underline, {}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         display->mode = c.mode;

@@ -29,7 +29,7 @@ std::size_t absolute(int row, int column) {
 
 std::size_t horizontal(int from, int to) {
     if (from == to) return 0;
-    std::size_t best = 3 + digits(to);  // CHA
+    std::size_t best = 3 + digits(to);                   // CHA
     if (to == 1) best = std::min<std::size_t>(best, 1);  // CR
     if (to > from) {
         best = std::min(best, relative(to - from));

@@ -22,9 +22,9 @@
 
 namespace {
 
-constexpr int kStartRuns = 9;            // the whole run and eight more starts
-constexpr int kTitleQuietMs = 300;       // no output for this long: the title is complete
-constexpr int kKeyQuietMs = 50;          // no output for this long: a key has been answered
+constexpr int kStartRuns = 9;       // the whole run and eight more starts
+constexpr int kTitleQuietMs = 300;  // no output for this long: the title is complete
+constexpr int kKeyQuietMs = 50;     // no output for this long: a key has been answered
 constexpr int kIdleMs = 10000;
 constexpr double kIdleCpuGoalPercent = 0.1;
 constexpr double kFirstFrameGoalMs = 20.0;
@@ -32,8 +32,8 @@ constexpr long kPeakRssGoalKb = 16 * 1024;
 
 struct CpuTime {
     bool ok = false;
-    long ticks = 0;           // utime + stime of /proc/<pid>/stat
-    long long runNs = -1;     // time on the CPU from /proc/<pid>/schedstat; -1: not available
+    long ticks = 0;        // utime + stime of /proc/<pid>/stat
+    long long runNs = -1;  // time on the CPU from /proc/<pid>/schedstat; -1: not available
 };
 
 CpuTime cpuTime(pid_t pid) {
@@ -138,8 +138,8 @@ int main(int argc, char** argv) {
     std::printf("The program in a pseudo-terminal, 80x25, TERM=xterm-256color (DA1 answered at once, no pixels)\n");
     std::printf("  %-44s %-34s %-12s %s\n", "figure", "measured", "goal", "");
     char measured[128];
-    std::snprintf(measured, sizeof measured, "median %.2f ms (%zu runs, %.2f-%.2f)", startMedian,
-                  firstFrameMs.size(), startMin, startMax);
+    std::snprintf(measured, sizeof measured, "median %.2f ms (%zu runs, %.2f-%.2f)", startMedian, firstFrameMs.size(),
+                  startMin, startMax);
     std::printf("  %-44s %-34s %-12s %s\n", "fork to the first title frame", measured, "< 20 ms", verdict(startMet));
     std::snprintf(measured, sizeof measured, "%.3f%% (%ld ticks in %.1f s)", idlePercent, after.ticks - before.ticks,
                   idleMs / 1000.0);
@@ -156,8 +156,7 @@ int main(int argc, char** argv) {
     std::printf("  %-44s %-34s %-12s %s\n", "peak RSS over the whole run (wait4)", measured, "< 16 MB",
                 verdict(rssMet));
     std::printf("  whole run: keys %s, result page %s, %s\n", keysOk ? "answered" : "NOT ANSWERED",
-                pageShown ? "shown" : "NOT SHOWN",
-                endedWell ? "exit status 0" : "did NOT end with status 0");
+                pageShown ? "shown" : "NOT SHOWN", endedWell ? "exit status 0" : "did NOT end with status 0");
     if (!keysOk || !pageShown || !endedWell) {
         std::printf("idle: the whole run did not go through\n\n");
         return 2;

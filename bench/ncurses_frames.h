@@ -12,7 +12,7 @@ struct NcursesScreen {
     void* screen = nullptr;  // SCREEN*
     std::FILE* out = nullptr;
     std::FILE* in = nullptr;
-    long written = 0;        // bytes in `out` so far
+    long written = 0;  // bytes in `out` so far
 };
 
 // An xterm-256color screen of the page's size writing to a temporary file,

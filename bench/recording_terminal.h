@@ -33,7 +33,7 @@ public:
     void close() override;
     [[noreturn]] void endRun(int status) override;
 
-    bool recording = true;           // keep a copy of the display at each wait
+    bool recording = true;  // keep a copy of the display at each wait
     std::vector<RecordedFrame> frames;
     int presents = 0;
     int bells = 0;

@@ -147,8 +147,7 @@ int main(int argc, char** argv) {
         {"a key refused with a beep (result page)", Extra::RefusedKeys},
         {"a page change (A, I)", Extra::PageChanges},
     };
-    std::printf("System calls of the program per key, strace -c, %d keys each, one key read at a time\n",
-                kExtraKeys);
+    std::printf("System calls of the program per key, strace -c, %d keys each, one key read at a time\n", kExtraKeys);
     std::printf("  %-44s %-10s %-8s %s\n", "figure", "calls", "goal", "by call");
     bool met = true;
     for (const Row& row : rows) {
@@ -163,8 +162,7 @@ int main(int argc, char** argv) {
         met = met && rowMet;
         char measured[32];
         std::snprintf(measured, sizeof measured, "%.2f", all);
-        std::printf("  %-44s %-10s %-8s %s%s\n", row.figure, measured, "<= 4", names.c_str(),
-                    rowMet ? "" : "  MISSED");
+        std::printf("  %-44s %-10s %-8s %s%s\n", row.figure, measured, "<= 4", names.c_str(), rowMet ? "" : "  MISSED");
     }
     std::printf("syscalls: %s\n\n", met ? "all goals met" : "goal MISSED");
     return met ? 0 : 1;

@@ -33,15 +33,15 @@ namespace {
 constexpr double kProcessGoalRatio = 1.2;  // a 42-row table against --version
 constexpr double kRowGoalRatio = 20.0;     // one sweep row against one computeRatingRow
 constexpr int kWarmUpRuns = 20;
-constexpr int kTimedRuns = 400;            // of each program, alternating
+constexpr int kTimedRuns = 400;  // of each program, alternating
 
 // 4 classes x 3 losses x 7 stacking x 9 induction x 9 correction x 42 bobbins.
-const std::vector<std::string> kSweep = {
-    "--class", "A,E,B,F", "--loss", "2.3,1.7,1.3",
-    "--stacking", "0.90,0.91,0.92,0.93,0.94,0.95,0.96",
-    "--induction", "0.90,0.95,1.00,1.05,1.10,1.15,1.20,1.25,1.30",
-    "--correction", "0.90,0.95,1.00,1.05,1.10,1.15,1.20,1.25,1.30",
-    "--format", "csv"};
+const std::vector<std::string> kSweep = {"--class",      "A,E,B,F",
+                                         "--loss",       "2.3,1.7,1.3",
+                                         "--stacking",   "0.90,0.91,0.92,0.93,0.94,0.95,0.96",
+                                         "--induction",  "0.90,0.95,1.00,1.05,1.10,1.15,1.20,1.25,1.30",
+                                         "--correction", "0.90,0.95,1.00,1.05,1.10,1.15,1.20,1.25,1.30",
+                                         "--format",     "csv"};
 constexpr std::int64_t kSweepRows = 4 * 3 * 7 * 9 * 9 * 42;
 
 std::int64_t nowNs() {
@@ -95,8 +95,7 @@ double medianMs(std::vector<std::int64_t> times) {
 // Side by side, as hyperfine does, but alternating run by run so that both
 // see the same state of the machine.
 int measureProcesses(const std::string& program) {
-    const std::vector<std::vector<std::string>> runs = {
-        {"--version"}, {"table"}, {"table", "--column", "25"}};
+    const std::vector<std::vector<std::string>> runs = {{"--version"}, {"table"}, {"table", "--column", "25"}};
     std::vector<std::vector<std::int64_t>> times(runs.size());
     for (int i = 0; i < kWarmUpRuns + kTimedRuns; ++i) {
         for (std::size_t r = 0; r < runs.size(); ++r) {
@@ -112,11 +111,12 @@ int measureProcesses(const std::string& program) {
     const double tableMs = medianMs(times[1]);
     const double columnMs = medianMs(times[2]);
     const double ratio = tableMs / versionMs;
-    std::printf("process, medians of %d runs each, taken in turn: '--version' %.3f ms, 'table' (42 rows) %.3f ms, "
-                "'table --column 25' (6 rows) %.3f ms\n",
-                kTimedRuns, versionMs, tableMs, columnMs);
-    std::printf("  'table' / '--version' %.3f, goal at most %.1f: %s; 'table --column 25' / '--version' %.3f\n",
-                ratio, kProcessGoalRatio, ratio <= kProcessGoalRatio ? "met" : "MISSED", columnMs / versionMs);
+    std::printf(
+        "process, medians of %d runs each, taken in turn: '--version' %.3f ms, 'table' (42 rows) %.3f ms, "
+        "'table --column 25' (6 rows) %.3f ms\n",
+        kTimedRuns, versionMs, tableMs, columnMs);
+    std::printf("  'table' / '--version' %.3f, goal at most %.1f: %s; 'table --column 25' / '--version' %.3f\n", ratio,
+                kProcessGoalRatio, ratio <= kProcessGoalRatio ? "met" : "MISSED", columnMs / versionMs);
 
     std::vector<std::int64_t> sweepTimes;
     std::vector<std::string> sweep = kSweep;

@@ -32,14 +32,14 @@ constexpr std::array<bool, 256> pcScanCodes() {
     auto range = [&valid](int first, int last) {
         for (int s = first; s <= last; ++s) valid[static_cast<std::size_t>(s)] = true;
     };
-    range(0x01, 0x01);  // Alt-Esc
+    range(0x01, 0x01);                                // Alt-Esc
     range(ScanCode::CtrlSpace, ScanCode::CtrlSpace);  // Ctrl-Space, the terminal's byte 0
-    range(0x0E, 0x1C);  // Alt-Backspace, Shift-Tab, Alt Q-P, Alt-[ ], Alt-Enter
-    range(0x1E, 0x29);  // Alt A-L ; ' `
-    range(0x2B, 0x35);  // Alt \ Z-M , . /
-    range(0x37, 0x37);  // Alt keypad *
-    range(0x3B, 0x44);  // F1-F10
-    range(0x47, 0x53);  // cursor block, keypad
+    range(0x0E, 0x1C);                                // Alt-Backspace, Shift-Tab, Alt Q-P, Alt-[ ], Alt-Enter
+    range(0x1E, 0x29);                                // Alt A-L ; ' `
+    range(0x2B, 0x35);                                // Alt \ Z-M , . /
+    range(0x37, 0x37);                                // Alt keypad *
+    range(0x3B, 0x44);                                // F1-F10
+    range(0x47, 0x53);                                // cursor block, keypad
     range(0x54, 0x99);  // Shift/Ctrl/Alt F1-F10, Ctrl cursor keys, Alt 1-=, F11, F12, Ctrl keypad
     range(0x9B, 0x9B);  // Alt-Left
     range(0x9D, 0x9D);  // Alt-Right

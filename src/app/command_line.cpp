@@ -76,13 +76,12 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
                 return refused(UsageProblem::BadValue, "--colors", optarg);
             }
             break;
-        case kOperandCode:
-            return refused(UsageProblem::UnexpectedArgument, optarg);
-        case ':':
-            return refused(UsageProblem::MissingValue, "--" + std::string(optionName(optopt)));
+        case kOperandCode: return refused(UsageProblem::UnexpectedArgument, optarg);
+        case ':': return refused(UsageProblem::MissingValue, "--" + std::string(optionName(optopt)));
         default:  // '?'
             if (optopt >= kHelp) return refused(UsageProblem::ValueNotAllowed, "--" + std::string(optionName(optopt)));
-            if (optopt != 0) return refused(UsageProblem::UnknownOption, "-" + std::string(1, static_cast<char>(optopt)));
+            if (optopt != 0)
+                return refused(UsageProblem::UnknownOption, "-" + std::string(1, static_cast<char>(optopt)));
             return refused(UsageProblem::UnknownOption, argument);
         }
     }
@@ -121,27 +120,20 @@ std::string usageErrorText(const CommandLine& commandLine) {
     const std::string& argument = commandLine.offending;
     std::string first;
     switch (commandLine.problem) {
-        case UsageProblem::MissingValue:
-            first = "reattanze: option '" + argument + "' requires an argument (pc or terminal)\n";
-            break;
-        case UsageProblem::BadValue:
-            first = "reattanze: invalid argument '" + commandLine.value + "' for '" + argument +
-                    "' (pc or terminal)\n";
-            break;
-        case UsageProblem::ValueNotAllowed:
-            first = "reattanze: option '" + argument + "' doesn't allow an argument\n";
-            break;
-        case UsageProblem::UnexpectedArgument:
-            first = "reattanze: unexpected argument '" + argument + "'\n";
-            break;
-        case UsageProblem::UnknownOption:
-        case UsageProblem::None:
-            first = "reattanze: unrecognized option '" + argument + "'\n";
-            break;
+    case UsageProblem::MissingValue:
+        first = "reattanze: option '" + argument + "' requires an argument (pc or terminal)\n";
+        break;
+    case UsageProblem::BadValue:
+        first = "reattanze: invalid argument '" + commandLine.value + "' for '" + argument + "' (pc or terminal)\n";
+        break;
+    case UsageProblem::ValueNotAllowed:
+        first = "reattanze: option '" + argument + "' doesn't allow an argument\n";
+        break;
+    case UsageProblem::UnexpectedArgument: first = "reattanze: unexpected argument '" + argument + "'\n"; break;
+    case UsageProblem::UnknownOption:
+    case UsageProblem::None: first = "reattanze: unrecognized option '" + argument + "'\n"; break;
     }
     return first + "Try 'reattanze --help' for more information.\n";
 }
 
-std::string notTerminalText() {
-    return "reattanze: standard input and standard output must be a terminal\n";
-}
+std::string notTerminalText() { return "reattanze: standard input and standard output must be a terminal\n"; }

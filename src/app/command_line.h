@@ -21,7 +21,7 @@ enum class UsageProblem { None, UnknownOption, UnexpectedArgument, MissingValue,
 struct CommandLine {
     CommandAction action = CommandAction::Run;
     Palette palette = Palette::Pc;
-    const NamedCommand* command = nullptr;   // CommandAction::Command: which one
+    const NamedCommand* command = nullptr;      // CommandAction::Command: which one
     std::vector<std::string> commandArguments;  // the arguments after its name
     UsageProblem problem = UsageProblem::None;
     std::string offending;  // the option or argument that made the usage error

@@ -62,7 +62,7 @@ int runCommandOnStandardOutput(const NamedCommand& command, std::span<const std:
     std::fputs(err.str().c_str(), stderr);
     if (buffer.error() == 0) return status;
     if (buffer.error() == EPIPE) return kExitBrokenPipe;
-    std::fprintf(stderr, "reattanze %.*s: cannot write to standard output: %s\n",
-                 static_cast<int>(command.name.size()), command.name.data(), std::strerror(buffer.error()));
+    std::fprintf(stderr, "reattanze %.*s: cannot write to standard output: %s\n", static_cast<int>(command.name.size()),
+                 command.name.data(), std::strerror(buffer.error()));
     return kExitWriteError;
 }

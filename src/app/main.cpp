@@ -10,8 +10,8 @@
 #include "app/command_output.h"
 #include "app/program_flow.h"
 #include "console/console.h"
-#include "terminal/font_file.h"
 #include "screens/run_state.h"
+#include "terminal/font_file.h"
 #include "terminal/posix_terminal.h"
 
 namespace {
@@ -33,17 +33,11 @@ int answer(const std::string& text) {
 int main(int argc, char** argv) {
     const CommandLine commandLine = parseCommandLine(argc, argv);
     switch (commandLine.action) {
-        case CommandAction::Help:
-            return answer(usageText());
-        case CommandAction::Version:
-            return answer(versionText(REATTANZE_VERSION));
-        case CommandAction::Command:
-            return runCommandOnStandardOutput(*commandLine.command, commandLine.commandArguments);
-        case CommandAction::UsageError:
-            writeTo(stderr, usageErrorText(commandLine));
-            return kExitUsage;
-        case CommandAction::Run:
-            break;
+    case CommandAction::Help: return answer(usageText());
+    case CommandAction::Version: return answer(versionText(REATTANZE_VERSION));
+    case CommandAction::Command: return runCommandOnStandardOutput(*commandLine.command, commandLine.commandArguments);
+    case CommandAction::UsageError: writeTo(stderr, usageErrorText(commandLine)); return kExitUsage;
+    case CommandAction::Run: break;
     }
 
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {

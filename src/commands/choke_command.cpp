@@ -24,8 +24,7 @@ constexpr std::array<ChokeQuantity, 3> kQuantities = {ChokeQuantity::Inductance,
 // The quantities, the design options but the column (the choice of bobbin
 // is the command's own), --bobbin and --format.
 constexpr std::size_t kChokeOptionCount = kQuantityOptions.size() + (kDesignOptions.size() - 1) + 2;
-constexpr std::array<CommandOption, kChokeOptionCount> chokeOptions()
-{
+constexpr std::array<CommandOption, kChokeOptionCount> chokeOptions() {
     std::array<CommandOption, kChokeOptionCount> options{};
     std::size_t next = 0;
     for (const CommandOption& option : kQuantityOptions) options[next++] = option;
@@ -38,16 +37,14 @@ constexpr std::array<CommandOption, kChokeOptionCount> chokeOptions()
 }
 constexpr std::array<CommandOption, kChokeOptionCount> kChokeOptions = chokeOptions();
 
-std::optional<ChokeQuantity> quantityNamed(std::string_view name)
-{
+std::optional<ChokeQuantity> quantityNamed(std::string_view name) {
     for (ChokeQuantity quantity : kQuantities) {
         if (kQuantityOptions[static_cast<std::size_t>(quantity)].name == name) return quantity;
     }
     return std::nullopt;
 }
 
-int refuse(std::ostream& err, std::string_view refusal)
-{
+int refuse(std::ostream& err, std::string_view refusal) {
     err << refusalLine(kCommand, refusal);
     return kExitUsage;
 }
@@ -57,16 +54,14 @@ struct GivenQuantities {
     std::array<std::optional<double>, 3> values;
     std::array<std::string, 3> typed;  // "--inductance 10mH"
 
-    int count() const
-    {
+    int count() const {
         int given = 0;
         for (const std::optional<double>& value : values) given += value.has_value() ? 1 : 0;
         return given;
     }
 };
 
-std::string optionNames(const GivenQuantities& given, bool wanted)
-{
+std::string optionNames(const GivenQuantities& given, bool wanted) {
     std::string names;
     for (std::size_t i = 0; i < kQuantities.size(); ++i) {
         if (given.values[i].has_value() != wanted) continue;
@@ -76,8 +71,7 @@ std::string optionNames(const GivenQuantities& given, bool wanted)
 }
 
 // Exactly two quantities given: the refusal otherwise, or an empty text.
-std::string twoOfThree(const GivenQuantities& given)
-{
+std::string twoOfThree(const GivenQuantities& given) {
     switch (given.count()) {
     case 0: return "two of --inductance, --current and --voltage are needed";
     case 1: return optionNames(given, true) + " alone: one more of " + optionNames(given, false) + " is needed";
@@ -88,8 +82,7 @@ std::string twoOfThree(const GivenQuantities& given)
 
 // The third quantity from the other two, and Q: both must be finite and above
 // zero. Returns the refusal, or an empty text.
-std::string completeQuantities(const GivenQuantities& given, double frequency, ChokeInputs& inputs)
-{
+std::string completeQuantities(const GivenQuantities& given, double frequency, ChokeInputs& inputs) {
     const std::optional<double>& L = given.values[0];
     const std::optional<double>& I = given.values[1];
     const std::optional<double>& V = given.values[2];
@@ -115,8 +108,7 @@ std::string completeQuantities(const GivenQuantities& given, double frequency, C
 
 }  // namespace
 
-int runChokeCommand(std::span<const std::string> arguments, std::ostream& out, std::ostream& err)
-{
+int runChokeCommand(std::span<const std::string> arguments, std::ostream& out, std::ostream& err) {
     const CommandArguments given = readCommandArguments(kChokeOptions, arguments);
     if (!given.refusal.empty()) return refuse(err, given.refusal);
     if (given.help) {
@@ -149,8 +141,7 @@ int runChokeCommand(std::span<const std::string> arguments, std::ostream& out, s
         if (!refusal.empty()) return refuse(err, refusal);
     }
     if (const std::string refusal = twoOfThree(quantities); !refusal.empty()) return refuse(err, refusal);
-    if (const std::string refusal = completeQuantities(quantities, supplyFrequency(tables), inputs);
-        !refusal.empty()) {
+    if (const std::string refusal = completeQuantities(quantities, supplyFrequency(tables), inputs); !refusal.empty()) {
         return refuse(err, refusal);
     }
     inputs.rating = designCombinations(choices).front();
@@ -165,8 +156,7 @@ int runChokeCommand(std::span<const std::string> arguments, std::ostream& out, s
     return kExitSuccess;
 }
 
-std::string chokeUsageText()
-{
+std::string chokeUsageText() {
     return "Usage: reattanze choke (two of --inductance L, --current I, --voltage V)\n"
            "                       [--class A|E|B|F] [--loss 2.3|1.7|1.3] [--stacking KS]\n"
            "                       [--induction B] [--correction C] [--bobbin WxS]\n"

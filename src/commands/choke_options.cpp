@@ -24,8 +24,7 @@ constexpr std::array<Unit, 1> kCurrentUnits = {{{"A", 0}}};
 constexpr std::array<Unit, 1> kVoltageUnits = {{{"V", 0}}};
 
 // The units each quantity may be written in.
-std::span<const Unit> unitsOf(ChokeQuantity quantity)
-{
+std::span<const Unit> unitsOf(ChokeQuantity quantity) {
     switch (quantity) {
     case ChokeQuantity::Inductance: return kInductanceUnits;
     case ChokeQuantity::Current: return kCurrentUnits;
@@ -34,10 +33,7 @@ std::span<const Unit> unitsOf(ChokeQuantity quantity)
     return kVoltageUnits;
 }
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A decimal as written: its digits without the point, how many of them
 // stand before the point, and the power of ten of its exponent.
@@ -51,8 +47,7 @@ struct DecimalText {
 
 // Reads [+-]digits[.digits][(e|E)[+-]digits] from the start of text, with
 // at least one digit before the exponent; nothing when there is none.
-std::optional<DecimalText> readDecimal(std::string_view text)
-{
+std::optional<DecimalText> readDecimal(std::string_view text) {
     DecimalText decimal;
     std::size_t at = 0;
     if (at < text.size() && (text[at] == '+' || text[at] == '-')) decimal.negative = text[at++] == '-';
@@ -88,13 +83,11 @@ std::optional<DecimalText> readDecimal(std::string_view text)
 
 // The decimal times 10^powerOfTen, rounded once to the nearest double.
 // Nothing when it lies beyond the doubles; `tooLarge` says on which side.
-std::optional<double> decimalValue(const DecimalText& decimal, int powerOfTen, bool& tooLarge)
-{
+std::optional<double> decimalValue(const DecimalText& decimal, int powerOfTen, bool& tooLarge) {
     const std::size_t firstSignificant = decimal.digits.find_first_not_of('0');
     if (firstSignificant == std::string::npos) return 0.0;
     // 0.ddd x 10^magnitude, with ddd the digits from the first that is not zero.
-    const long magnitude =
-        decimal.integerDigits - static_cast<long>(firstSignificant) + decimal.exponent + powerOfTen;
+    const long magnitude = decimal.integerDigits - static_cast<long>(firstSignificant) + decimal.exponent + powerOfTen;
     const std::string text = "0." + decimal.digits.substr(firstSignificant) + "e" + std::to_string(magnitude);
     double value = 0;
     const std::from_chars_result read = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -106,8 +99,7 @@ std::optional<double> decimalValue(const DecimalText& decimal, int powerOfTen, b
 }
 
 // The whole number or plain decimal a bobbin dimension is written as.
-std::optional<float> readDimension(std::string_view text)
-{
+std::optional<float> readDimension(std::string_view text) {
     if (text.empty() || !(isDigit(text.front()) || text.front() == '.')) return std::nullopt;
     const std::optional<DecimalText> decimal = readDecimal(text);
     if (!decimal || decimal->length != text.size() || decimal->exponent != 0) return std::nullopt;
@@ -117,22 +109,17 @@ std::optional<float> readDimension(std::string_view text)
     return static_cast<float>(*value);
 }
 
-std::string_view trimBlanks(std::string_view text)
-{
+std::string_view trimBlanks(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     return text;
 }
 
-std::string wholeNumber(float value)
-{
-    return std::to_string(static_cast<int>(value));
-}
+std::string wholeNumber(float value) { return std::to_string(static_cast<int>(value)); }
 
 }  // namespace
 
-std::string readQuantityOption(ChokeQuantity quantity, std::string_view value, double& result)
-{
+std::string readQuantityOption(ChokeQuantity quantity, std::string_view value, double& result) {
     const CommandOption& option = kQuantityOptions[static_cast<std::size_t>(quantity)];
     const std::string name = "--" + std::string(option.name);
     const std::string expected = ", expected " + std::string(option.accepted);
@@ -161,8 +148,7 @@ std::string readQuantityOption(ChokeQuantity quantity, std::string_view value, d
     return {};
 }
 
-std::string readBobbinOption(std::string_view value, const DesignTables& tables, BobbinRef& bobbin)
-{
+std::string readBobbinOption(std::string_view value, const DesignTables& tables, BobbinRef& bobbin) {
     const std::string given = "--bobbin " + std::string(value);
     const std::string notBobbin = given + ": not " + std::string(kBobbinOption.accepted);
     if (value.empty()) return "--bobbin: no value, expected " + std::string(kBobbinOption.accepted);

@@ -15,8 +15,7 @@ constexpr std::size_t kLabelWidth = 17;
 
 // The value to `digits` significant digits in fixed notation, or in
 // exponent form where fixed notation would run to many zeros.
-std::string figure(double value, int digits = kSheetDigits)
-{
+std::string figure(double value, int digits = kSheetDigits) {
     char buffer[64];
     const std::to_chars_result scientific =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, digits - 1);
@@ -32,8 +31,7 @@ std::string figure(double value, int digits = kSheetDigits)
 
 // A whole number of turns, strands or millimetres; past a billion, as no
 // real winding has, in the exponent form of the other figures.
-std::string whole(double value)
-{
+std::string whole(double value) {
     if (!(value < 1e9)) return figure(value);
     char buffer[16];
     const std::to_chars_result written =
@@ -41,41 +39,33 @@ std::string whole(double value)
     return std::string(buffer, written.ptr);
 }
 
-std::string inductanceText(double henries)
-{
+std::string inductanceText(double henries) {
     if (henries >= 1) return figure(henries) + " H";
     if (henries >= 1e-3) return figure(henries * 1e3) + " mH";
     return figure(henries * 1e6) + " uH";
 }
 
 // "25 x 30": the page's label without the blank of its sign position.
-std::string bobbinLabel(const BobbinDesign& design)
-{
+std::string bobbinLabel(const BobbinDesign& design) {
     const std::string label = ::bobbinLabel(static_cast<float>(design.W), static_cast<float>(design.S));
     return label.substr(label.find_first_not_of(' '));
 }
 
-std::string wireText(const Wire& wire)
-{
-    return whole(wire.strands) + " x " + figure(wire.diameter, 3) + " mm";
-}
+std::string wireText(const Wire& wire) { return whole(wire.strands) + " x " + figure(wire.diameter, 3) + " mm"; }
 
-void appendLine(std::string& text, std::string_view label, const std::string& value)
-{
+void appendLine(std::string& text, std::string_view label, const std::string& value) {
     std::string line(label);
     line.resize(std::max(kLabelWidth, label.size() + 1), ' ');
     text += line + value + '\n';
 }
 
-std::string padded(std::string text, std::size_t width, bool right)
-{
+std::string padded(std::string text, std::size_t width, bool right) {
     if (text.size() >= width) return text;
     const std::string blanks(width - text.size(), ' ');
     return right ? blanks + text : text + blanks;
 }
 
-void appendAlternatives(std::string& text, const ChokeChoice& choice)
-{
+void appendAlternatives(std::string& text, const ChokeChoice& choice) {
     text += '\n';
     if (choice.alternatives.empty()) {
         text += "no other bobbin carries it\n";
@@ -94,38 +84,32 @@ void appendAlternatives(std::string& text, const ChokeChoice& choice)
 struct JsonObject {
     std::string text = "{";
 
-    void key(std::string_view name)
-    {
+    void key(std::string_view name) {
         if (text.size() > 1) text += ',';
         text += '"';
         text += name;
         text += "\":";
     }
-    void number(std::string_view name, double value)
-    {
+    void number(std::string_view name, double value) {
         key(name);
         text += shortestDecimal(value);
     }
-    void single(std::string_view name, float value)
-    {
+    void single(std::string_view name, float value) {
         key(name);
         text += shortestDecimal(value);
     }
-    void whole(std::string_view name, int value)
-    {
+    void whole(std::string_view name, int value) {
         key(name);
         text += std::to_string(value);
     }
-    void raw(std::string_view name, const std::string& json)
-    {
+    void raw(std::string_view name, const std::string& json) {
         key(name);
         text += json;
     }
     std::string close() { return text + '}'; }
 };
 
-std::string jsonString(std::string_view value)
-{
+std::string jsonString(std::string_view value) {
     std::string text = "\"";
     for (char c : value) {
         if (c == '"' || c == '\\') text += '\\';
@@ -134,8 +118,7 @@ std::string jsonString(std::string_view value)
     return text + '"';
 }
 
-std::string jsonBobbin(const BobbinDesign& design)
-{
+std::string jsonBobbin(const BobbinDesign& design) {
     JsonObject bobbin;
     bobbin.whole("column_mm", static_cast<int>(design.W));
     bobbin.whole("stack_mm", static_cast<int>(design.S));
@@ -144,8 +127,7 @@ std::string jsonBobbin(const BobbinDesign& design)
     return bobbin.close();
 }
 
-std::string jsonAlternative(const BobbinDesign& design)
-{
+std::string jsonAlternative(const BobbinDesign& design) {
     JsonObject alternative;
     alternative.raw("bobbin", jsonBobbin(design));
     alternative.number("turns", design.turns);
@@ -159,8 +141,7 @@ std::string jsonAlternative(const BobbinDesign& design)
 
 }  // namespace
 
-std::string chokeWarningText(ChokeWarning warning, const ChokeChoice& choice)
-{
+std::string chokeWarningText(ChokeWarning warning, const ChokeChoice& choice) {
     const BobbinDesign& design = choice.chosen;
     switch (warning) {
     case ChokeWarning::SmallGap:
@@ -169,15 +150,13 @@ std::string chokeWarningText(ChokeWarning warning, const ChokeChoice& choice)
     case ChokeWarning::PowerShort:
         return "bobbin " + bobbinLabel(design) + " rates " + figure(design.rating.power) + " VA, less than the " +
                figure(choice.reactivePower) + " VA of the choke";
-    case ChokeWarning::FillOver:
-        break;
+    case ChokeWarning::FillOver: break;
     }
     return "copper fill " + figure(design.fill) + " above the Kr " + shortestDecimal(static_cast<float>(design.Kr)) +
            " of column " + whole(design.W) + ": the winding may not go into the window";
 }
 
-std::string chokeFailureText(const ChokeInputs& inputs, const ChokeChoice& choice)
-{
+std::string chokeFailureText(const ChokeInputs& inputs, const ChokeChoice& choice) {
     const std::string largest = "the largest power at these settings is " + figure(choice.largestPower) + " VA";
     if (choice.outcome == ChokeOutcome::NoBobbinCarries) {
         const std::string carried = "no bobbin carries the choke's " + figure(choice.reactivePower) + " VA";
@@ -192,8 +171,7 @@ std::string chokeFailureText(const ChokeInputs& inputs, const ChokeChoice& choic
                                 : std::string("the gap does not settle"));
 }
 
-std::string chokeSheetText(const ChokeInputs& inputs, const DesignTables& tables, const ChokeChoice& choice)
-{
+std::string chokeSheetText(const ChokeInputs& inputs, const DesignTables& tables, const ChokeChoice& choice) {
     const BobbinDesign& d = choice.chosen;
     std::string text;
     appendLine(text, "inductance", inductanceText(inputs.inductance));
@@ -224,8 +202,7 @@ std::string chokeSheetText(const ChokeInputs& inputs, const DesignTables& tables
     return text;
 }
 
-std::string chokeSheetJson(const ChokeInputs& inputs, const DesignTables& tables, const ChokeChoice& choice)
-{
+std::string chokeSheetJson(const ChokeInputs& inputs, const DesignTables& tables, const ChokeChoice& choice) {
     const BobbinDesign& d = choice.chosen;
     JsonObject sheet;
     sheet.number("inductance_h", inputs.inductance);

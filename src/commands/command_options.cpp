@@ -50,8 +50,7 @@ std::string accepting(const CommandOption& option) {
 
 }  // namespace
 
-CommandArguments readCommandArguments(std::span<const CommandOption> options,
-                                      std::span<const std::string> arguments) {
+CommandArguments readCommandArguments(std::span<const CommandOption> options, std::span<const std::string> arguments) {
     // getopt_long reorders and reads a writable argv: give it copies.
     std::vector<std::string> words;
     words.reserve(arguments.size() + 1);
@@ -111,8 +110,8 @@ CommandArguments readCommandArguments(std::span<const CommandOption> options,
         const CommandOption& option = options[index];
         const std::string value = optarg != nullptr ? optarg : "";
         if (given[index]) {
-            result.refusal = "--" + std::string(option.name) + (option.takesValue ? " " + value : "") +
-                             ": given more than once";
+            result.refusal =
+                "--" + std::string(option.name) + (option.takesValue ? " " + value : "") + ": given more than once";
             return result;
         }
         given[index] = true;

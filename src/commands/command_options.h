@@ -10,7 +10,7 @@
 #include <vector>
 
 struct CommandOption {
-    std::string_view name;      // without the leading "--"
+    std::string_view name;  // without the leading "--"
     bool takesValue;
     std::string_view accepted;  // what the value may be, for the messages: "one of text, csv, json"
 };
@@ -23,14 +23,13 @@ struct GivenOption {
 
 struct CommandArguments {
     std::vector<GivenOption> options;
-    bool help = false;      // --help came before any refusal: show the usage, look at nothing else
-    std::string refusal;    // why the command line was refused, empty when it was not
+    bool help = false;    // --help came before any refusal: show the usage, look at nothing else
+    std::string refusal;  // why the command line was refused, empty when it was not
 };
 
 // Reads the arguments that follow the command's name. The first problem,
 // in the order of the arguments, is the refusal: "--foo: unknown option; ...".
-CommandArguments readCommandArguments(std::span<const CommandOption> options,
-                                      std::span<const std::string> arguments);
+CommandArguments readCommandArguments(std::span<const CommandOption> options, std::span<const std::string> arguments);
 
 // The line for stderr: "reattanze table: " and the refusal and a newline.
 std::string refusalLine(std::string_view command, std::string_view refusal);

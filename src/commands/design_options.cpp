@@ -115,8 +115,7 @@ std::string readItem(DesignOption option, std::string_view item, DesignChoices& 
         return notOneOf;
     case DesignOption::Stacking:
     case DesignOption::Induction:
-    case DesignOption::Correction:
-        break;
+    case DesignOption::Correction: break;
     }
     if (!isPlainDecimal(item)) return given + ": not a number, expected " + std::string(names.accepted);
     const DecimalRule rule = decimalRule(option);

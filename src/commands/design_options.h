@@ -32,12 +32,12 @@ std::optional<DesignOption> designOptionNamed(std::string_view name);
 
 // The values given for each design option, in the order given.
 struct DesignChoices {
-    std::vector<int> classChoices;        // 1-4
-    std::vector<int> lossChoices;         // 1-3
+    std::vector<int> classChoices;  // 1-4
+    std::vector<int> lossChoices;   // 1-3
     std::vector<float> Ks;
     std::vector<float> B;
     std::vector<float> densityCorrection;
-    std::vector<int> columns;             // column indexes 1-7
+    std::vector<int> columns;  // column indexes 1-7
 };
 
 // Class B, 1.7 W/kg, Ks 0.93, B 1.1 T, correction 1.0, every column.

@@ -43,8 +43,7 @@ std::string textLegend() {
     return line;
 }
 
-void appendTextRow(std::string& text, const DesignTables& tables, const DesignInputs& inputs, int column,
-                   int bobbin) {
+void appendTextRow(std::string& text, const DesignTables& tables, const DesignInputs& inputs, int column, int bobbin) {
     const RatingRow rating = computeRatingRow(inputs, tables, column, bobbin);
     std::string label = bobbinLabel(tables.columnWidth[column], tables.stackHeight[column][bobbin]);
     label.resize(kLabelWidth, ' ');
@@ -68,15 +67,15 @@ std::string csvInputs(const DesignInputs& inputs) {
     return text;
 }
 
-void appendCsvRow(std::string& text, const std::string& inputs, const DesignTables& tables,
-                  const DesignInputs& design, int column, int bobbin) {
+void appendCsvRow(std::string& text, const std::string& inputs, const DesignTables& tables, const DesignInputs& design,
+                  int column, int bobbin) {
     const RatingRow rating = computeRatingRow(design, tables, column, bobbin);
     text += inputs;
     appendWhole(text, tables.columnWidth[column]);
     text += ',';
     appendWhole(text, tables.stackHeight[column][bobbin]);
-    for (float value : {tables.Kr[column], rating.power, rating.currentDensity, rating.voltageDrop,
-                        rating.voltsPerTurn}) {
+    for (float value :
+         {tables.Kr[column], rating.power, rating.currentDensity, rating.voltageDrop, rating.voltsPerTurn}) {
         text += ',';
         appendShortestDecimal(text, value);
     }

@@ -9,8 +9,7 @@ namespace {
 
 // The smallest double that rounds to a single infinity: the largest single
 // plus half of its last place (a tie, which goes to the even infinity).
-constexpr double kSingleOverflow =
-    static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
+constexpr double kSingleOverflow = static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
 
 }  // namespace
 

@@ -8,14 +8,17 @@
 
 namespace {
 
-ScreenCell blankCell(const Console& console) { return ScreenCell{' ', makeAttribute(console.foreground, console.background)}; }
+ScreenCell blankCell(const Console& console) {
+    return ScreenCell{' ', makeAttribute(console.foreground, console.background)};
+}
 
 bool isGraphics(DisplayMode mode) { return mode != DisplayMode::Text; }
 
 // Rows 1-24 move up by one; the new row 24 is blank in the current colours.
 void scrollViewport(Console& console) {
     auto& cells = console.display.cells;
-    for (int r = 0; r + 1 < kViewportRows; ++r) cells[static_cast<std::size_t>(r)] = cells[static_cast<std::size_t>(r) + 1];
+    for (int r = 0; r + 1 < kViewportRows; ++r)
+        cells[static_cast<std::size_t>(r)] = cells[static_cast<std::size_t>(r) + 1];
     cells[kViewportRows - 1].fill(blankCell(console));
     if (console.display.mode == DisplayMode::Graphics320x200) scrollGraphicsViewport(console);
 }

@@ -57,8 +57,8 @@ std::optional<PsfFont> parsePsf1(Bytes data, std::uint32_t glyphRows) {
     }
     const std::uint8_t mode = data[2];
     const std::uint8_t charsize = data[3];
-    if ((mode & ~(mode512 | modeHasTable | modeHasSequences)) != 0 ||
-        (mode & (modeHasTable | modeHasSequences)) == 0 || charsize != glyphRows) {
+    if ((mode & ~(mode512 | modeHasTable | modeHasSequences)) != 0 || (mode & (modeHasTable | modeHasSequences)) == 0 ||
+        charsize != glyphRows) {
         return std::nullopt;
     }
     PsfFont font;
@@ -106,8 +106,8 @@ std::optional<PsfFont> parsePsf2(Bytes data, std::uint32_t glyphRows) {
     const std::uint32_t charsize = le32(data, 20);
     const std::uint32_t height = le32(data, 24);
     const std::uint32_t width = le32(data, 28);
-    if (version != 0 || (flags & flagHasTable) == 0 || width != 8 || height != glyphRows ||
-        charsize != glyphRows || length == 0 || headerSize < minHeader || headerSize > data.size()) {
+    if (version != 0 || (flags & flagHasTable) == 0 || width != 8 || height != glyphRows || charsize != glyphRows ||
+        length == 0 || headerSize < minHeader || headerSize > data.size()) {
         return std::nullopt;
     }
     // 64-bit products: a hostile length cannot wrap around.

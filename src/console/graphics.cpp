@@ -85,7 +85,8 @@ void paintTextCell(Console& console, int row, int column) {
 void scrollGraphicsViewport(Console& console) {
     auto& pixels = console.display.pixels;
     constexpr int viewportHeight = kViewportRows * 8;
-    for (int y = 0; y + 8 < viewportHeight; ++y) pixels[static_cast<std::size_t>(y)] = pixels[static_cast<std::size_t>(y) + 8];
+    for (int y = 0; y + 8 < viewportHeight; ++y)
+        pixels[static_cast<std::size_t>(y)] = pixels[static_cast<std::size_t>(y) + 8];
     for (int y = viewportHeight - 8; y < viewportHeight; ++y) pixels[static_cast<std::size_t>(y)].fill(0);
 }
 

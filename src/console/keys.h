@@ -49,17 +49,16 @@ namespace ScanCode {
 inline constexpr std::uint8_t Break = 0;
 inline constexpr std::uint8_t CtrlSpace = 3;  // Ctrl-Space and Ctrl-@, the terminal's byte 0
 inline constexpr std::uint8_t ShiftTab = 15;
-inline constexpr std::uint8_t F1 = PcKey::F1.plain, F2 = PcKey::F2.plain, F3 = PcKey::F3.plain,
-                              F4 = PcKey::F4.plain, F5 = PcKey::F5.plain, F6 = PcKey::F6.plain,
-                              F7 = PcKey::F7.plain, F8 = PcKey::F8.plain, F9 = PcKey::F9.plain,
-                              F10 = PcKey::F10.plain, F11 = PcKey::F11.plain, F12 = PcKey::F12.plain;
+inline constexpr std::uint8_t F1 = PcKey::F1.plain, F2 = PcKey::F2.plain, F3 = PcKey::F3.plain, F4 = PcKey::F4.plain,
+                              F5 = PcKey::F5.plain, F6 = PcKey::F6.plain, F7 = PcKey::F7.plain, F8 = PcKey::F8.plain,
+                              F9 = PcKey::F9.plain, F10 = PcKey::F10.plain, F11 = PcKey::F11.plain,
+                              F12 = PcKey::F12.plain;
 inline constexpr std::uint8_t Home = PcKey::Home.plain, Up = PcKey::Up.plain, PgUp = PcKey::PgUp.plain,
                               Left = PcKey::Left.plain, Right = PcKey::Right.plain, End = PcKey::End.plain,
                               Down = PcKey::Down.plain, PgDn = PcKey::PgDn.plain, Ins = PcKey::Ins.plain,
                               Del = PcKey::Del.plain;
-inline constexpr std::uint8_t CtrlLeft = PcKey::Left.ctrl, CtrlRight = PcKey::Right.ctrl,
-                              CtrlEnd = PcKey::End.ctrl, CtrlPgDn = PcKey::PgDn.ctrl,
-                              CtrlHome = PcKey::Home.ctrl, CtrlPgUp = PcKey::PgUp.ctrl;
+inline constexpr std::uint8_t CtrlLeft = PcKey::Left.ctrl, CtrlRight = PcKey::Right.ctrl, CtrlEnd = PcKey::End.ctrl,
+                              CtrlPgDn = PcKey::PgDn.ctrl, CtrlHome = PcKey::Home.ctrl, CtrlPgUp = PcKey::PgUp.ctrl;
 inline constexpr std::uint8_t AltBackspace = 14, AltEnter = 28, AltTab = 165;
 // A character typed that code page 437 has no byte for (€, an emoji): a key
 // without a character, which every screen refuses like any other such key.

@@ -17,9 +17,17 @@ bool isSeparator(char ch) { return ch == ' ' || ch == '\t' || ch == '\n'; }
 LineAction characterAction(std::uint8_t code) {
     if (code >= 32) return LineAction::Type;  // 127 and the codes above are characters too
     switch (code) {
-    case 1: case 4: case 15: case 16: case 17: case 19:
-    case 22: case 23: case 24: case 25: case 26:
-        return LineAction::Type;
+    case 1:
+    case 4:
+    case 15:
+    case 16:
+    case 17:
+    case 19:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 26: return LineAction::Type;
     case 2: return LineAction::WordLeft;
     case 3: return LineAction::Break;
     case 5: return LineAction::DeleteToEnd;
@@ -32,7 +40,8 @@ LineAction characterAction(std::uint8_t code) {
     case 14: return LineAction::End;
     case 18: return LineAction::ToggleInsert;
     case 20: return LineAction::Ignore;
-    case 21: case KeyCode::Esc: return LineAction::Clear;
+    case 21:
+    case KeyCode::Esc: return LineAction::Clear;
     case 28: return LineAction::Right;
     case 29: return LineAction::Left;
     default: return LineAction::Refuse;  // Ctrl-G, Ctrl-L, codes 30 and 31
@@ -60,12 +69,17 @@ LineAction extendedAction(std::uint8_t scan) {
 
 bool endsInsert(LineAction action) {
     switch (action) {
-    case LineAction::Enter: case LineAction::Clear: case LineAction::Left: case LineAction::Right:
-    case LineAction::Home: case LineAction::End: case LineAction::WordLeft: case LineAction::WordRight:
-    case LineAction::DeleteToEnd: case LineAction::LineFeed:
-        return true;
-    default:
-        return false;
+    case LineAction::Enter:
+    case LineAction::Clear:
+    case LineAction::Left:
+    case LineAction::Right:
+    case LineAction::Home:
+    case LineAction::End:
+    case LineAction::WordLeft:
+    case LineAction::WordRight:
+    case LineAction::DeleteToEnd:
+    case LineAction::LineFeed: return true;
+    default: return false;
     }
 }
 

@@ -19,7 +19,7 @@ struct LineEdit {
 };
 
 enum class LineAction {
-    Type,          // the key's character goes into the line
+    Type,  // the key's character goes into the line
     Enter,
     DeleteLeft,    // Backspace
     DeleteUnder,   // Del

@@ -89,8 +89,7 @@ Key nextKey(Console& console, bool insert) {
 // last row advances from that row, not from the row below it.
 void advanceFromEditPosition(Console& console, int origin, const LineEdit& line) {
     int cell = cellOf(origin, line.position);
-    const bool pending =
-        line.position > 0 && line.position == line.text.size() && cell % console.display.width == 0;
+    const bool pending = line.position > 0 && line.position == line.text.size() && cell % console.display.width == 0;
     if (pending) --cell;
     moveToCell(console, cell);
     lineAdvance(console);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -122,7 +122,7 @@ std::string nonFiniteText(float value) {
 }
 
 struct Pattern {
-    int before = 1;  // n: positions before the point
+    int before = 1;    // n: positions before the point
     int decimals = 0;  // d
     bool point = false;
 };
@@ -335,8 +335,8 @@ double parseNumber(std::string_view text) {
 
     double magnitude = 0.0;
 #if defined(__cpp_lib_to_chars)
-    const bool outOfRange = std::from_chars(buffer.data(), buffer.data() + buffer.size(), magnitude).ec ==
-                            std::errc::result_out_of_range;
+    const bool outOfRange =
+        std::from_chars(buffer.data(), buffer.data() + buffer.size(), magnitude).ec == std::errc::result_out_of_range;
 #else
     // A C++ library without from_chars for doubles (the web build's): its
     // strtod reads this plain text, which has no locale-dependent part, and

@@ -4,14 +4,10 @@
 
 namespace {
 
-bool sameBobbin(BobbinRef a, BobbinRef b)
-{
-    return a.column == b.column && a.bobbin == b.bobbin;
-}
+bool sameBobbin(BobbinRef a, BobbinRef b) { return a.column == b.column && a.bobbin == b.bobbin; }
 
 // The first designs in order that carry the choke, other than the chosen one.
-std::vector<BobbinDesign> alternativesTo(const std::vector<BobbinDesign>& inOrder, BobbinRef chosen)
-{
+std::vector<BobbinDesign> alternativesTo(const std::vector<BobbinDesign>& inOrder, BobbinRef chosen) {
     std::vector<BobbinDesign> alternatives;
     for (const BobbinDesign& design : inOrder) {
         if (alternatives.size() == kAlternativeCount) break;
@@ -22,21 +18,16 @@ std::vector<BobbinDesign> alternativesTo(const std::vector<BobbinDesign>& inOrde
 
 }  // namespace
 
-double ironVolume(const BobbinDesign& design)
-{
-    return design.W * design.W * design.S;
-}
+double ironVolume(const BobbinDesign& design) { return design.W * design.W * design.S; }
 
-bool comesBefore(const BobbinDesign& a, const BobbinDesign& b)
-{
+bool comesBefore(const BobbinDesign& a, const BobbinDesign& b) {
     const double volumeA = ironVolume(a);
     const double volumeB = ironVolume(b);
     if (volumeA != volumeB) return volumeA < volumeB;
     return a.W < b.W;
 }
 
-std::vector<BobbinDesign> designsInOrder(const ChokeInputs& inputs, const DesignTables& tables)
-{
+std::vector<BobbinDesign> designsInOrder(const ChokeInputs& inputs, const DesignTables& tables) {
     std::vector<BobbinDesign> designs;
     designs.reserve(kStandardBobbinCount);
     for (int column = 1; column <= kColumnCount; ++column) {
@@ -48,8 +39,7 @@ std::vector<BobbinDesign> designsInOrder(const ChokeInputs& inputs, const Design
     return designs;
 }
 
-ChokeChoice chooseBobbin(const ChokeInputs& inputs, const DesignTables& tables)
-{
+ChokeChoice chooseBobbin(const ChokeInputs& inputs, const DesignTables& tables) {
     ChokeChoice choice;
     choice.reactivePower = reactivePower(inputs);
     const std::vector<BobbinDesign> inOrder = designsInOrder(inputs, tables);
@@ -66,8 +56,8 @@ ChokeChoice chooseBobbin(const ChokeInputs& inputs, const DesignTables& tables)
         if (!choice.chosen.powerSuffices) choice.warnings.push_back(ChokeWarning::PowerShort);
         if (!choice.chosen.fillFits) choice.warnings.push_back(ChokeWarning::FillOver);
     } else {
-        const auto first = std::find_if(inOrder.begin(), inOrder.end(),
-                                        [](const BobbinDesign& design) { return design.carries; });
+        const auto first =
+            std::find_if(inOrder.begin(), inOrder.end(), [](const BobbinDesign& design) { return design.carries; });
         if (first == inOrder.end()) {
             choice.outcome = ChokeOutcome::NoBobbinCarries;
             return choice;

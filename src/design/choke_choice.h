@@ -20,16 +20,16 @@ enum class ChokeOutcome {
 };
 
 enum class ChokeWarning {
-    SmallGap,          // total gap below kSmallestReliableGap
-    PowerShort,        // imposed bobbin: P < Q
-    FillOver,          // imposed bobbin: fill > Kr
+    SmallGap,    // total gap below kSmallestReliableGap
+    PowerShort,  // imposed bobbin: P < Q
+    FillOver,    // imposed bobbin: fill > Kr
 };
 
 struct ChokeChoice {
     double reactivePower = 0;  // Q, VA
     double largestPower = 0;   // the largest P of the 42 at these settings, VA
     ChokeOutcome outcome = ChokeOutcome::NoBobbinCarries;
-    BobbinDesign chosen;       // the chosen or imposed bobbin, when there is one
+    BobbinDesign chosen;                     // the chosen or imposed bobbin, when there is one
     std::vector<BobbinDesign> alternatives;  // up to kAlternativeCount, by iron volume
     std::vector<ChokeWarning> warnings;
 };

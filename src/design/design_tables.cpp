@@ -28,11 +28,8 @@ static_assert(std::size(kTableNumbers) == kTableNumberCount);
 
 // Insulation classes in order of rising temperature; slot 0 unused.
 constexpr InsulationClass kInsulationClasses[kClassCount + 1] = {
-    {' ', 0.0f, 0.0f, 0.0f, 0.0f},
-    {'A', 2.44f, 380.0f, 400.0f, 60.0f},
-    {'E', 2.56f, 510.0f, 530.0f, 75.0f},
-    {'B', 2.6f, 560.0f, 570.0f, 80.0f},
-    {'F', 2.75f, 770.0f, 760.0f, 100.0f},
+    {' ', 0.0f, 0.0f, 0.0f, 0.0f},      {'A', 2.44f, 380.0f, 400.0f, 60.0f},  {'E', 2.56f, 510.0f, 530.0f, 75.0f},
+    {'B', 2.6f, 560.0f, 570.0f, 80.0f}, {'F', 2.75f, 770.0f, 760.0f, 100.0f},
 };
 
 // Lamination loss figures in W/kg; slot 0 unused.
@@ -40,8 +37,7 @@ constexpr float kLossFigures[kLossCount + 1] = {0.0f, 2.3f, 1.7f, 1.3f};
 
 }  // namespace
 
-void loadDesignTables(DesignTables& tables)
-{
+void loadDesignTables(DesignTables& tables) {
     tables = DesignTables{};
     std::size_t next = 0;
     for (int column = 1; column <= kColumnCount; ++column) {
@@ -58,12 +54,6 @@ void loadDesignTables(DesignTables& tables)
     tables.frequency = kTableNumbers[next++];
 }
 
-InsulationClass insulationClassFor(int classChoice)
-{
-    return kInsulationClasses[classChoice];
-}
+InsulationClass insulationClassFor(int classChoice) { return kInsulationClasses[classChoice]; }
 
-float lossFigureFor(int lossChoice)
-{
-    return kLossFigures[lossChoice];
-}
+float lossFigureFor(int lossChoice) { return kLossFigures[lossChoice]; }

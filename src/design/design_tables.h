@@ -12,10 +12,10 @@ inline constexpr int kClassCount = 4;
 inline constexpr int kLossCount = 3;
 
 struct DesignTables {
-    std::array<float, kColumnCount + 1> columnWidth{};                                   // mm
-    std::array<std::array<float, kBobbinCount + 1>, kColumnCount + 1> stackHeight{};     // mm
+    std::array<float, kColumnCount + 1> columnWidth{};                                // mm
+    std::array<std::array<float, kBobbinCount + 1>, kColumnCount + 1> stackHeight{};  // mm
     std::array<float, kColumnCount + 1> Kr{};
-    float frequency = 0;                                                                 // Hz
+    float frequency = 0;  // Hz
 };
 
 struct InsulationClass {

@@ -18,20 +18,13 @@ constexpr float k4_44e_06 = 4.44E-06f;
 // step's result is then held as a single before the next step reads it.
 using Wide = long double;
 
-Wide wide(float value)
-{
-    return value;
-}
+Wide wide(float value) { return value; }
 
-float holdSingle(Wide value)
-{
-    return static_cast<float>(value);
-}
+float holdSingle(Wide value) { return static_cast<float>(value); }
 
 }  // namespace
 
-RatingSteps computeRatingSteps(const DesignInputs& inputs, const DesignTables& tables, int column, int bobbin)
-{
+RatingSteps computeRatingSteps(const DesignInputs& inputs, const DesignTables& tables, int column, int bobbin) {
     const InsulationClass& insulation = inputs.insulationClass;
     const float W = tables.columnWidth[column];
     const float S = tables.stackHeight[column][bobbin];
@@ -46,8 +39,9 @@ RatingSteps computeRatingSteps(const DesignInputs& inputs, const DesignTables& t
     steps.dissipationTotal = holdSingle(wide(steps.dissipation1) + steps.dissipation2);
     steps.laminationLoss = holdSingle(wide(B) * B * W * S * Ks * inputs.ws * k45_6);
     steps.windingTerm = holdSingle(wide(Kr) * (wide(W) * W * 2 + wide(W) * S) * insulation.windingFactor * k13_35);
-    steps.currentDensity = holdSingle(
-        std::sqrt((wide(steps.dissipationTotal) - steps.laminationLoss) / steps.windingTerm) * inputs.densityCorrection);
+    steps.currentDensity =
+        holdSingle(std::sqrt((wide(steps.dissipationTotal) - steps.laminationLoss) / steps.windingTerm) *
+                   inputs.densityCorrection);
     steps.power = holdSingle(wide(Kr) * steps.currentDensity * S * (wide(W) * W * W) * f * Ks * B * k3_33e_06);
     steps.voltageDrop = holdSingle(wide(steps.currentDensity) * (Wide{2} / S + Wide{1} / W) / (wide(B) * f * Ks) *
                                    insulation.windingFactor * k400);
@@ -55,8 +49,7 @@ RatingSteps computeRatingSteps(const DesignInputs& inputs, const DesignTables& t
     return steps;
 }
 
-RatingRow computeRatingRow(const DesignInputs& inputs, const DesignTables& tables, int column, int bobbin)
-{
+RatingRow computeRatingRow(const DesignInputs& inputs, const DesignTables& tables, int column, int bobbin) {
     const RatingSteps steps = computeRatingSteps(inputs, tables, column, bobbin);
     RatingRow row;
     row.power = steps.power;

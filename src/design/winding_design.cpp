@@ -18,19 +18,18 @@ constexpr std::array<double, 35> kWireDiameters = {
 constexpr double kThickestStrand = 2.5;  // mm
 
 constexpr double kMu0 = 4e-7 * std::numbers::pi;  // H/m
-constexpr double kGapTolerance = 1e-9;             // mm
+constexpr double kGapTolerance = 1e-9;            // mm
 
-constexpr double kAmbient = 40.0;                  // °C
-constexpr double kCopperResistivity20 = 0.017241;  // Ω·mm²/m at 20 °C
+constexpr double kAmbient = 40.0;                          // °C
+constexpr double kCopperResistivity20 = 0.017241;          // Ω·mm²/m at 20 °C
 constexpr double kCopperTemperatureCoefficient = 0.00393;  // per °C
 
-constexpr double kIronDensity = 7.6e-6;    // kg/mm³
-constexpr double kCopperDensity = 8.89e-6; // kg/mm³
+constexpr double kIronDensity = 7.6e-6;     // kg/mm³
+constexpr double kCopperDensity = 8.89e-6;  // kg/mm³
 
 // The thinnest series diameter up to `largest` whose `strands` together give
 // at least `section`; 0 when none does.
-double thinnestDiameter(double section, double strands, double largest)
-{
+double thinnestDiameter(double section, double strands, double largest) {
     for (double diameter : kWireDiameters) {
         if (diameter > largest) break;
         if (strands * wireSection(diameter) >= section) return diameter;
@@ -40,48 +39,29 @@ double thinnestDiameter(double section, double strands, double largest)
 
 }  // namespace
 
-double supplyFrequency(const DesignTables& tables)
-{
-    return tables.frequency;
-}
+double supplyFrequency(const DesignTables& tables) { return tables.frequency; }
 
-double voltageFor(double inductance, double current, double frequency)
-{
+double voltageFor(double inductance, double current, double frequency) {
     return 2 * std::numbers::pi * frequency * inductance * current;
 }
 
-double currentFor(double inductance, double voltage, double frequency)
-{
+double currentFor(double inductance, double voltage, double frequency) {
     return voltage / (2 * std::numbers::pi * frequency * inductance);
 }
 
-double inductanceFor(double current, double voltage, double frequency)
-{
+double inductanceFor(double current, double voltage, double frequency) {
     return voltage / (2 * std::numbers::pi * frequency * current);
 }
 
-double reactivePower(const ChokeInputs& inputs)
-{
-    return inputs.voltage * inputs.current;
-}
+double reactivePower(const ChokeInputs& inputs) { return inputs.voltage * inputs.current; }
 
-double turnsFor(double voltage, double voltsPerTurn)
-{
-    return std::ceil(voltage / voltsPerTurn);
-}
+double turnsFor(double voltage, double voltsPerTurn) { return std::ceil(voltage / voltsPerTurn); }
 
-std::span<const double> wireDiameters()
-{
-    return kWireDiameters;
-}
+std::span<const double> wireDiameters() { return kWireDiameters; }
 
-double wireSection(double diameter)
-{
-    return std::numbers::pi * diameter * diameter / 4;
-}
+double wireSection(double diameter) { return std::numbers::pi * diameter * diameter / 4; }
 
-Wire chooseWire(double section)
-{
+Wire chooseWire(double section) {
     const double single = thinnestDiameter(section, 1, kThickestStrand);
     if (single > 0) return Wire{1, single};
     // The fewest strands of the thickest allowed diameter, found by division
@@ -93,25 +73,19 @@ Wire chooseWire(double section)
     return Wire{strands, thinnestDiameter(section, strands, kThickestStrand)};
 }
 
-double windowAreaFor(double W)
-{
-    return (0.5 * W) * (1.5 * W);
-}
+double windowAreaFor(double W) { return (0.5 * W) * (1.5 * W); }
 
-double unfringedGap(double turns, double ironSection, double inductance)
-{
+double unfringedGap(double turns, double ironSection, double inductance) {
     const double sectionM2 = ironSection * 1e-6;
     return kMu0 * turns * turns * sectionM2 / inductance * 1e3;
 }
 
-double fringingFactor(double gap, double ironSection, double windowHeight)
-{
+double fringingFactor(double gap, double ironSection, double windowHeight) {
     if (gap <= 0) return 1;
     return 1 + gap / std::sqrt(ironSection) * std::log(2 * windowHeight / gap);
 }
 
-GapSolution solveGap(double unfringed, double ironSection, double windowHeight, int maxSteps)
-{
+GapSolution solveGap(double unfringed, double ironSection, double windowHeight, int maxSteps) {
     GapSolution solution;
     solution.length = unfringed;
     if (!(unfringed < windowHeight)) {
@@ -135,30 +109,23 @@ GapSolution solveGap(double unfringed, double ironSection, double windowHeight, 
     return solution;
 }
 
-double fluxDensityAtRating(double B, double voltage, double voltsPerTurn, double turns)
-{
+double fluxDensityAtRating(double B, double voltage, double voltsPerTurn, double turns) {
     // The quotient of the turns first: it is at most 1 after rounding too,
     // so B' never comes out above B.
     return B * ((voltage / voltsPerTurn) / turns);
 }
 
-double meanTurnLength(double W, double S)
-{
-    return 2 * (W + S) + std::numbers::pi * W / 2;
-}
+double meanTurnLength(double W, double S) { return 2 * (W + S) + std::numbers::pi * W / 2; }
 
-double windingTemperature(const InsulationClass& insulation)
-{
+double windingTemperature(const InsulationClass& insulation) {
     return kAmbient + static_cast<double>(insulation.temperatureRise);
 }
 
-double copperResistivity(double temperature)
-{
+double copperResistivity(double temperature) {
     return kCopperResistivity20 * (1 + kCopperTemperatureCoefficient * (temperature - 20));
 }
 
-BobbinDesign designOnBobbin(const ChokeInputs& inputs, const DesignTables& tables, BobbinRef bobbin)
-{
+BobbinDesign designOnBobbin(const ChokeInputs& inputs, const DesignTables& tables, BobbinRef bobbin) {
     const DesignInputs& rating = inputs.rating;
     const double L = inputs.inductance;
     const double I = inputs.current;

@@ -24,7 +24,7 @@ struct ChokeInputs {
     double voltage = 0;     // V rms across the choke at that current
     DesignInputs rating;    // class, ws, Ks, B and the density correction
     bool bobbinImposed = false;
-    BobbinRef bobbin;       // read only when bobbinImposed
+    BobbinRef bobbin;  // read only when bobbinImposed
 };
 
 // The wire: n parallel strands of one nominal diameter.
@@ -48,30 +48,30 @@ struct BobbinDesign {
     double S = 0;   // stack height, mm
     double Kr = 0;  // the copper fill the rating assumes
     RatingRow rating;
-    double turns = 0;           // N, a whole number
-    double sectionNeeded = 0;   // I / J, mm²
+    double turns = 0;          // N, a whole number
+    double sectionNeeded = 0;  // I / J, mm²
     Wire wire;
-    double copperSection = 0;   // n·π·d²/4, mm²
-    double windowArea = 0;      // mm²
-    double fill = 0;            // copper area over window area
-    double ironSection = 0;     // Ac, mm²
-    double gapUnfringed = 0;    // lg₀, mm
+    double copperSection = 0;  // n·π·d²/4, mm²
+    double windowArea = 0;     // mm²
+    double fill = 0;           // copper area over window area
+    double ironSection = 0;    // Ac, mm²
+    double gapUnfringed = 0;   // lg₀, mm
     GapSolution gap;
-    double spacer = 0;          // the E-I spacer, half the total gap, mm
-    double fluxDensity = 0;     // B' at the rating, T
-    double meanTurn = 0;        // MLT, mm
+    double spacer = 0;              // the E-I spacer, half the total gap, mm
+    double fluxDensity = 0;         // B' at the rating, T
+    double meanTurn = 0;            // MLT, mm
     double windingTemperature = 0;  // °C, the ambient plus the class's rise
-    double resistivity = 0;     // Ω·mm²/m at the winding temperature
-    double resistance = 0;      // Ω
-    double copperLoss = 0;      // W
-    double currentDensity = 0;  // J', A/mm²
-    double drop = 0;            // resistive drop, percent of V
-    double ironMass = 0;        // kg
-    double ironLoss = 0;        // W
-    double copperMass = 0;      // kg
-    bool powerSuffices = false; // P ≥ Q
-    bool fillFits = false;      // fill ≤ Kr
-    bool carries = false;       // both, and a gap that settles inside the window
+    double resistivity = 0;         // Ω·mm²/m at the winding temperature
+    double resistance = 0;          // Ω
+    double copperLoss = 0;          // W
+    double currentDensity = 0;      // J', A/mm²
+    double drop = 0;                // resistive drop, percent of V
+    double ironMass = 0;            // kg
+    double ironLoss = 0;            // W
+    double copperMass = 0;          // kg
+    bool powerSuffices = false;     // P ≥ Q
+    bool fillFits = false;          // fill ≤ Kr
+    bool carries = false;           // both, and a gap that settles inside the window
 };
 
 // The supply frequency of the tables as a double, Hz.

@@ -23,7 +23,7 @@ enum class FieldTarget { ClassChoice, LossChoice, Ks, B, DensityCorrection, Colu
 struct FormField {
     std::string_view prompt;  // code page 437
     HelpPanelId panel;
-    bool decimal;             // read with the decimal reader, else the integer reader
+    bool decimal;  // read with the decimal reader, else the integer reader
     FieldTarget target;
     InputRange range;
 };

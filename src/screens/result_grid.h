@@ -24,9 +24,7 @@ inline constexpr int kGridLastRow = bobbinRow(kBobbinCount) + 1;  // the bottom 
 constexpr int gridCellFirstColumn(int cell) {
     return cell == 0 ? kGridLeftColumn : kGridSeparatorColumns[cell - 1] + 1;
 }
-constexpr int gridCellLastColumn(int cell) {
-    return cell == 4 ? kGridRightColumn : kGridSeparatorColumns[cell] - 1;
-}
+constexpr int gridCellLastColumn(int cell) { return cell == 4 ? kGridRightColumn : kGridSeparatorColumns[cell] - 1; }
 // Whether a text of the given length from the given column stays inside the cell.
 constexpr bool fitsInGridCell(int cell, int column, int length) {
     return column >= gridCellFirstColumn(cell) && column + length - 1 <= gridCellLastColumn(cell);

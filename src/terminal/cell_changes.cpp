@@ -102,8 +102,7 @@ BlankPlan planBlanks(const CellWriter& w, const PageRow& wanted, const PageRow& 
 void writeRow(CellWriter& w, int row, const PageRow& wanted, PageRow& shown, bool mayErase, std::string& out,
               int& pieces) {
     auto nextChanged = [&](int c) {
-        while (c < kPageColumns &&
-               looksSame(shown[static_cast<std::size_t>(c)], wanted[static_cast<std::size_t>(c)]))
+        while (c < kPageColumns && looksSame(shown[static_cast<std::size_t>(c)], wanted[static_cast<std::size_t>(c)]))
             ++c;
         return c;
     };

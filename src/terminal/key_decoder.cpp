@@ -200,8 +200,7 @@ MatchResult codepointKeyOf(int codepoint, Mods mods, std::size_t length) {
     case KeyCode::Enter: return keyOf(characterKey(KeyCode::Enter), length);
     case KeyCode::Backspace:
     case 0x7F: return keyOf(characterKey(KeyCode::Backspace), length);
-    case KeyCode::Tab:
-        return keyOf(mods.shift ? extendedKey(ScanCode::ShiftTab) : characterKey(KeyCode::Tab), length);
+    case KeyCode::Tab: return keyOf(mods.shift ? extendedKey(ScanCode::ShiftTab) : characterKey(KeyCode::Tab), length);
     default: break;
     }
     if (codepoint < 0x20 || codepoint > 0x10FFFF) return notAKey(length);
@@ -229,7 +228,7 @@ struct Parameters {
 
 struct ParameterScan {
     Parameters parameters;
-    std::size_t end;   // the first byte after the parameters
+    std::size_t end;  // the first byte after the parameters
     bool misplacedMarker = false;
     bool cut = false;  // kMaxSequenceBytes reached
 };
@@ -338,7 +337,7 @@ MatchResult matchCsi(std::string_view bytes, bool alt) {
     if (i == bytes.size()) return needMore();
     const std::uint8_t final = byteAt(bytes, i);
     const bool isFinal = (final >= 0x40 && final <= 0x7E) || final == '$';  // '$' only as rxvt's
-    if (!isFinal) return notAKey(i);  // interrupted: swallowed up to here
+    if (!isFinal) return notAKey(i);                                        // interrupted: swallowed up to here
     const std::size_t length = i + 1;
     // Replies: private sequences (device attributes, mode reports, kitty
     // keyboard flags), window reports (t), cursor position reports (r;c R;

@@ -74,10 +74,10 @@ struct TerminalReply {
 };
 
 struct KeyDecoder {
-    std::string pending;           // bytes fed and not yet decoded, from `start` on
+    std::string pending;  // bytes fed and not yet decoded, from `start` on
     std::size_t start = 0;
-    bool inPaste = false;          // between CSI 200~ and CSI 201~, however long the paste waits
-    Skip skipping = Skip::None;    // the rest of a cut sequence is being skipped
+    bool inPaste = false;               // between CSI 200~ and CSI 201~, however long the paste waits
+    Skip skipping = Skip::None;         // the rest of a cut sequence is being skipped
     std::deque<TerminalReply> replies;  // terminal replies, oldest first
 };
 

@@ -5,7 +5,8 @@
 void shownPicture(const Display& display, TitlePicture& picture) {
     for (int y = 0; y < kPixelHeight; ++y) {
         auto& row = picture[static_cast<std::size_t>(y)];
-        for (int x = 0; x < kPixelWidth; ++x) row[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(shownColour(display, x, y) & 0x0f);
+        for (int x = 0; x < kPixelWidth; ++x)
+            row[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(shownColour(display, x, y) & 0x0f);
     }
 }
 

@@ -60,15 +60,15 @@ private:
     bool started_ = false;
     bool closed_ = false;
     KeyDecoder decoder_;
-    std::deque<Key> keys_;          // decoded and not yet read, in the order typed
-    std::int64_t lastByteMs_ = 0;   // when the last byte arrived, for the Esc timeout
+    std::deque<Key> keys_;         // decoded and not yet read, in the order typed
+    std::int64_t lastByteMs_ = 0;  // when the last byte arrived, for the Esc timeout
     Renderer renderer_;
     TerminalTraits traits_;
     ProbeState probe_;
     ProbeEnvironment environment_;
-    bool probing_ = false;           // replies go to probe_
-    std::string probeQueries_;       // the next round of queries, to be written
-    std::string bells_;              // rung since the last frame, sent with the next one
+    bool probing_ = false;      // replies go to probe_
+    std::string probeQueries_;  // the next round of queries, to be written
+    std::string bells_;         // rung since the last frame, sent with the next one
     WindowSize window_;
     std::string restoreBytes_;
     const Display* last_ = nullptr;  // redrawn in full after a resize or a stop

@@ -209,8 +209,8 @@ bool sendPicture(RendererState& s, const Display& d, const TerminalTraits& t, co
 // synchronized output (mode 2026, where the terminal said it supports it)
 // with the cursor hidden while cells change, so it never tears and the
 // cursor is never seen jumping.
-std::string finishFrame(RendererState& s, const Display& d, const TerminalTraits& t, int rows,
-                        const std::string& cells, bool small) {
+std::string finishFrame(RendererState& s, const Display& d, const TerminalTraits& t, int rows, const std::string& cells,
+                        bool small) {
     TerminalCursor& cursor = s.cursor;
     const bool visible = d.cursorVisible && d.mode == DisplayMode::Text;
     std::string frame;
@@ -244,9 +244,9 @@ std::string smallTerminalNotice(int columns, int rows) {
 
 std::string cursorShapeSequence(const TerminalTraits& traits, CursorShape shape, std::string_view userShape) {
     switch (shape) {
-        case CursorShape::Underline: return traits.linuxConsole ? "\x1b[?2c" : "\x1b[4 q";
-        case CursorShape::HalfBlock: return traits.linuxConsole ? "\x1b[?4c" : "\x1b[2 q";
-        case CursorShape::Start: break;
+    case CursorShape::Underline: return traits.linuxConsole ? "\x1b[?2c" : "\x1b[4 q";
+    case CursorShape::HalfBlock: return traits.linuxConsole ? "\x1b[?4c" : "\x1b[2 q";
+    case CursorShape::Start: break;
     }
     return traits.linuxConsole ? std::string("\x1b[?0c") : "\x1b[" + userShapeParameter(userShape) + " q";
 }

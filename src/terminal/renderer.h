@@ -28,9 +28,9 @@
 
 // What the terminal's page shows.
 struct ShownPage {
-    bool valid = false;        // false: the next frame redraws everything
-    bool drawn = false;        // the first redraw has pushed the user's screen into the scrollback
-    int columns = 0;           // the terminal's size at the last frame
+    bool valid = false;  // false: the next frame redraws everything
+    bool drawn = false;  // the first redraw has pushed the user's screen into the scrollback
+    int columns = 0;     // the terminal's size at the last frame
     int rows = 0;
     bool noticeShown = false;  // the terminal was too small: the notice stands instead of the page
     PageGrid cells{};
@@ -71,8 +71,8 @@ private:
 
 // The bytes that bring the terminal from what it shows to this display;
 // empty when nothing visible changed. A size of 0 means not known (80x25).
-std::string renderFrame(Renderer& renderer, const Display& display, const TerminalTraits& traits,
-                        int terminalColumns, int terminalRows);
+std::string renderFrame(Renderer& renderer, const Display& display, const TerminalTraits& traits, int terminalColumns,
+                        int terminalRows);
 
 // The next frame redraws everything (after SIGWINCH, SIGCONT, a known corruption).
 void forceFullRedraw(Renderer& renderer);

@@ -40,7 +40,8 @@ constexpr int nearestOf(const Rgb& colour) {
 
 constexpr std::array<int, 16> nearestTable() {
     std::array<int, 16> table{};
-    for (int c = 0; c < 16; ++c) table[static_cast<std::size_t>(c)] = nearestOf(kPcColours[static_cast<std::size_t>(c)]);
+    for (int c = 0; c < 16; ++c)
+        table[static_cast<std::size_t>(c)] = nearestOf(kPcColours[static_cast<std::size_t>(c)]);
     return table;
 }
 
@@ -57,9 +58,9 @@ int nearestPaletteColour(int pcColour) { return kNearest[static_cast<std::size_t
 
 std::string foregroundParameters(ColourMode mode, int pcColour) {
     switch (mode) {
-        case ColourMode::Direct24: return "38;2;" + rgbParameters(pcColour);
-        case ColourMode::Cube256: return "38;5;" + std::to_string(nearestPaletteColour(pcColour));
-        case ColourMode::Sgr16: break;
+    case ColourMode::Direct24: return "38;2;" + rgbParameters(pcColour);
+    case ColourMode::Cube256: return "38;5;" + std::to_string(nearestPaletteColour(pcColour));
+    case ColourMode::Sgr16: break;
     }
     const int c = pcColour & 15;
     return std::to_string(c < 8 ? 30 + kAnsi[c] : 90 + kAnsi[c - 8]);
@@ -67,9 +68,9 @@ std::string foregroundParameters(ColourMode mode, int pcColour) {
 
 std::string backgroundParameters(ColourMode mode, int pcColour) {
     switch (mode) {
-        case ColourMode::Direct24: return "48;2;" + rgbParameters(pcColour & 7);
-        case ColourMode::Cube256: return "48;5;" + std::to_string(nearestPaletteColour(pcColour & 7));
-        case ColourMode::Sgr16: break;
+    case ColourMode::Direct24: return "48;2;" + rgbParameters(pcColour & 7);
+    case ColourMode::Cube256: return "48;5;" + std::to_string(nearestPaletteColour(pcColour & 7));
+    case ColourMode::Sgr16: break;
     }
     return std::to_string(40 + kAnsi[pcColour & 7]);
 }

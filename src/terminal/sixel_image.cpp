@@ -50,7 +50,8 @@ std::string encodeSixel(const TitlePicture& picture, int factor, int offsetX, in
             const auto& source = picture[static_cast<std::size_t>((top + k - offsetY) / factor)];
             for (int x = 0; x < kPixelWidth; ++x) {
                 std::uint8_t c = source[static_cast<std::size_t>(x)] & 0x0f;
-                bits[c][static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(bits[c][static_cast<std::size_t>(x)] | (1 << k));
+                bits[c][static_cast<std::size_t>(x)] =
+                    static_cast<std::uint8_t>(bits[c][static_cast<std::size_t>(x)] | (1 << k));
                 present[c] = true;
             }
         }

@@ -195,11 +195,12 @@ std::string secondRound(const ProbeReplies& replies, const ProbeEnvironment& env
 std::string beginProbe(ProbeState& probe) {
     probe = ProbeState{};
     probe.roundsAsked = 1;
-    std::string queries = "\x1b[>q"  // XTVERSION
-                          "\x1b[16t"
-                          "\x1b[14t"
-                          "\x1bP$q q\x1b\\"
-                          "\x1b[?2026$p";
+    std::string queries =
+        "\x1b[>q"  // XTVERSION
+        "\x1b[16t"
+        "\x1b[14t"
+        "\x1bP$q q\x1b\\"
+        "\x1b[?2026$p";
     for (std::string_view name : kDirectColourCapabilities) queries += capabilityQuery(name);
     queries += capabilityQuery(kColourCountCapability);
     queries += "\x1b[0;48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m";
@@ -212,23 +213,18 @@ std::string takeProbeReply(ProbeState& probe, const TerminalReply& reply, const 
     ProbeReplies& replies = probe.replies;
     const int roundsAnswered = replies.deviceAttributesReplies;
     switch (reply.introducer) {
-        case '[':
-            takeControlSequence(replies, reply);
-            break;
-        case 'P':
-            if (startsWith(reply.text, ">|")) {
-                replies.terminalVersion = reply.text.substr(2);
-            } else if (reply.text.find("+r") == 1) {
-                takeCapability(replies, reply.text);
-            } else {
-                takeSetting(replies, reply.text);
-            }
-            break;
-        case '_':
-            takeKittyAnswer(replies, reply.text);
-            break;
-        default:
-            break;
+    case '[': takeControlSequence(replies, reply); break;
+    case 'P':
+        if (startsWith(reply.text, ">|")) {
+            replies.terminalVersion = reply.text.substr(2);
+        } else if (reply.text.find("+r") == 1) {
+            takeCapability(replies, reply.text);
+        } else {
+            takeSetting(replies, reply.text);
+        }
+        break;
+    case '_': takeKittyAnswer(replies, reply.text); break;
+    default: break;
     }
     if (replies.deviceAttributesReplies == roundsAnswered) return {};
     std::string queries;

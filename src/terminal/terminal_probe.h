@@ -18,21 +18,21 @@
 #include "terminal/renderer.h"
 
 struct ProbeReplies {
-    int deviceAttributesReplies = 0;       // DA1 replies seen: one ends each round
-    std::vector<int> deviceAttributes;     // the DA1 parameter list, "?62;4;22c" gives 62, 4, 22
-    std::string terminalVersion;           // the XTVERSION text ("XTerm(379)", "tmux 3.3a"); empty: none
-    bool kittyGraphics = false;            // the kitty graphics query was answered OK
-    std::string cursorShape;               // DECSCUSR parameter of the DECRQSS reply ("2"); empty: none
-    int cellPixelWidth = 0;                // CSI 6;h;w t
+    int deviceAttributesReplies = 0;    // DA1 replies seen: one ends each round
+    std::vector<int> deviceAttributes;  // the DA1 parameter list, "?62;4;22c" gives 62, 4, 22
+    std::string terminalVersion;        // the XTVERSION text ("XTerm(379)", "tmux 3.3a"); empty: none
+    bool kittyGraphics = false;         // the kitty graphics query was answered OK
+    std::string cursorShape;            // DECSCUSR parameter of the DECRQSS reply ("2"); empty: none
+    int cellPixelWidth = 0;             // CSI 6;h;w t
     int cellPixelHeight = 0;
-    int windowPixelWidth = 0;              // CSI 4;h;w t (the text area)
+    int windowPixelWidth = 0;  // CSI 4;h;w t (the text area)
     int windowPixelHeight = 0;
-    int synchronizedOutput = -1;           // DECRPM state of mode 2026; -1: no answer
-    int sixelMaxWidth = 0;                 // XTSMGRAPHICS: the largest sixel image; 0: no answer
+    int synchronizedOutput = -1;  // DECRPM state of mode 2026; -1: no answer
+    int sixelMaxWidth = 0;        // XTSMGRAPHICS: the largest sixel image; 0: no answer
     int sixelMaxHeight = 0;
-    bool directColourCapability = false;   // XTGETTCAP answered RGB or Tc
-    int colourCount = 0;                   // XTGETTCAP colors; 0: no answer
-    bool directColourEcho = false;         // DECRQSS SGR gave back the 24-bit colour that was set
+    bool directColourCapability = false;  // XTGETTCAP answered RGB or Tc
+    int colourCount = 0;                  // XTGETTCAP colors; 0: no answer
+    bool directColourEcho = false;        // DECRQSS SGR gave back the 24-bit colour that was set
 };
 
 // The environment values that count as hints: TERM, COLORTERM, and whether
@@ -91,12 +91,12 @@ void fillProbedTraits(TerminalTraits& traits, const ProbeReplies& replies, const
 struct WindowSize {
     int columns = 0;
     int rows = 0;
-    int pixelWidth = 0;   // 0: not known
+    int pixelWidth = 0;  // 0: not known
     int pixelHeight = 0;
 };
 
 struct CellPixels {
-    int width = 0;   // 0: not known
+    int width = 0;  // 0: not known
     int height = 0;
 };
 

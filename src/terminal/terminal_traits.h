@@ -15,9 +15,9 @@ struct TerminalTraits {
     bool linuxConsole = false;  // cursor shapes by CSI ?Nc, no pixels
     bool sixel = false;
     bool kitty = false;
-    int cellPixelWidth = 0;     // 0: not known
+    int cellPixelWidth = 0;  // 0: not known
     int cellPixelHeight = 0;
-    int maxGraphicWidth = 0;    // the largest picture the terminal takes, in pixels; 0: no limit known
+    int maxGraphicWidth = 0;  // the largest picture the terminal takes, in pixels; 0: no limit known
     int maxGraphicHeight = 0;
     bool synchronizedOutput = false;  // the terminal said it supports mode 2026
     ColourMode colours = ColourMode::Sgr16;
@@ -30,8 +30,8 @@ enum class TitleImage { None, Sixel, Kitty };
 
 // Where the title picture stands (picture_placement.h chooses it).
 struct PicturePlacement {
-    int factor = 0;   // 0: no factor fits, and the title is shown as text
-    int row = 1;      // the cell of the picture's top left corner, 1-based
+    int factor = 0;  // 0: no factor fits, and the title is shown as text
+    int row = 1;     // the cell of the picture's top left corner, 1-based
     int column = 1;
     int offsetX = 0;  // and its pixel offset within that cell
     int offsetY = 0;

@@ -31,7 +31,7 @@ volatile sig_atomic_t undoCount = 0;
 int terminalFd = -1;
 struct termios savedTermios {};
 struct termios rawTermios {};
-volatile sig_atomic_t rawActive = 0;     // our raw mode is on the terminal
+volatile sig_atomic_t rawActive = 0;  // our raw mode is on the terminal
 
 int restoreFd = -1;
 char restoreBytes[kMaxRestoreBytes];
@@ -343,17 +343,15 @@ void restoreTerminal() {
         const UndoAction action = undoStack[undoCount - 1];
         undoCount = undoCount - 1;
         switch (action.kind) {
-            case UndoKind::ScreenBytes:
-                if (screenActive) writeAll(restoreFd, restoreBytes, static_cast<std::size_t>(restoreLength));
-                screenActive = 0;
-                break;
-            case UndoKind::RawMode:
-                if (rawActive) tcsetattr(terminalFd, TCSANOW, &savedTermios);
-                rawActive = 0;
-                break;
-            case UndoKind::SignalHandler:
-                sigaction(action.signal, &action.previous, nullptr);
-                break;
+        case UndoKind::ScreenBytes:
+            if (screenActive) writeAll(restoreFd, restoreBytes, static_cast<std::size_t>(restoreLength));
+            screenActive = 0;
+            break;
+        case UndoKind::RawMode:
+            if (rawActive) tcsetattr(terminalFd, TCSANOW, &savedTermios);
+            rawActive = 0;
+            break;
+        case UndoKind::SignalHandler: sigaction(action.signal, &action.previous, nullptr); break;
         }
     }
     sigprocmask(SIG_SETMASK, &before, nullptr);

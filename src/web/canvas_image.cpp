@@ -59,16 +59,12 @@ void drawText(const Display& display, const Font8x16& font, CanvasImage& image) 
 
 void drawCanvasImage(const Display& display, const Font8x16& font, CanvasImage& image) {
     switch (display.mode) {
-        case DisplayMode::Graphics320x200:
-            drawPicture(display, image);
-            return;
-        case DisplayMode::Graphics640x480:
-            // Only passed through on the way to the text mode: nothing is drawn in it.
-            fill(image, kPcColours[0]);
-            return;
-        case DisplayMode::Text:
-            drawText(display, font, image);
-            return;
+    case DisplayMode::Graphics320x200: drawPicture(display, image); return;
+    case DisplayMode::Graphics640x480:
+        // Only passed through on the way to the text mode: nothing is drawn in it.
+        fill(image, kPcColours[0]);
+        return;
+    case DisplayMode::Text: drawText(display, font, image); return;
     }
 }
 
@@ -79,7 +75,8 @@ CursorBox cursorBox(const Display& display) {
         display.cursorRow > display.rows || display.cursorColumn < 1 || display.cursorColumn > display.width)
         return box;
     const ScreenCell& cell =
-        display.cells[static_cast<std::size_t>(display.cursorRow - 1)][static_cast<std::size_t>(display.cursorColumn - 1)];
+        display
+            .cells[static_cast<std::size_t>(display.cursorRow - 1)][static_cast<std::size_t>(display.cursorColumn - 1)];
     const bool half = display.cursorShape == CursorShape::HalfBlock;
     box.shown = true;
     box.width = cellWidth(display);

@@ -33,8 +33,8 @@ EMSCRIPTEN_KEEPALIVE char* reattanze_key_text() { return &keyEventText[0][0]; }
 EMSCRIPTEN_KEEPALIVE int reattanze_key(int modifiers) {
     if (runningTerminal == nullptr) return 0;
     keyEventText[0][63] = keyEventText[1][63] = '\0';
-    const BrowserKeyEvent event{keyEventText[0], keyEventText[1], (modifiers & 1) != 0, (modifiers & 2) != 0,
-                                (modifiers & 4) != 0, (modifiers & 8) != 0};
+    const BrowserKeyEvent event{keyEventText[0],      keyEventText[1],      (modifiers & 1) != 0,
+                                (modifiers & 2) != 0, (modifiers & 4) != 0, (modifiers & 8) != 0};
     return runningTerminal->takeKeyEvent(event) ? 1 : 0;
 }
 }

@@ -35,9 +35,8 @@ namespace {
 
 bool sameDisplay(const Display& a, const Display& b) {
     return a.mode == b.mode && a.width == b.width && a.rows == b.rows && a.cursorRow == b.cursorRow &&
-           a.cursorColumn == b.cursorColumn && a.cursorVisible == b.cursorVisible &&
-           a.cursorShape == b.cursorShape && a.paletteBackground == b.paletteBackground && a.cells == b.cells &&
-           a.pixels == b.pixels;
+           a.cursorColumn == b.cursorColumn && a.cursorVisible == b.cursorVisible && a.cursorShape == b.cursorShape &&
+           a.paletteBackground == b.paletteBackground && a.cells == b.cells && a.pixels == b.pixels;
 }
 
 }  // namespace
@@ -53,8 +52,8 @@ void PageTerminal::present(const Display& display) {
     *shown_ = display;
     drawCanvasImage(display, font_, *image_);
     const CursorBox box = cursorBox(display);
-    pageShowFrame(image_->data(), kCanvasBytes, box.shown, box.x, box.y, box.width, box.height, box.colour.red, box.colour.green,
-                  box.colour.blue);
+    pageShowFrame(image_->data(), kCanvasBytes, box.shown, box.x, box.y, box.width, box.height, box.colour.red,
+                  box.colour.green, box.colour.blue);
 }
 
 std::optional<Key> PageTerminal::readKey() {

@@ -64,11 +64,12 @@ std::vector<WeightedKey> stormKeys(bool withBreakKeys) {
     for (std::uint8_t code = 1; code <= 31; ++code) {
         if (code != 3 && code != 27) keys.push_back({characterKey(code), 1});
     }
-    for (std::uint8_t scan : {ScanCode::F1, ScanCode::F2, ScanCode::F3, ScanCode::F4, ScanCode::F5, ScanCode::F6,
-                              ScanCode::F7, ScanCode::F8, ScanCode::F9, ScanCode::F10, ScanCode::F11, ScanCode::F12,
-                              ScanCode::Up, ScanCode::Down, ScanCode::PgUp, ScanCode::PgDn, ScanCode::End,
-                              ScanCode::CtrlLeft, ScanCode::CtrlRight, ScanCode::CtrlEnd, ScanCode::CtrlHome,
-                              ScanCode::CtrlPgDn, ScanCode::CtrlPgUp, ScanCode::ShiftTab}) {
+    for (std::uint8_t scan :
+         {ScanCode::F1,       ScanCode::F2,       ScanCode::F3,       ScanCode::F4,        ScanCode::F5,
+          ScanCode::F6,       ScanCode::F7,       ScanCode::F8,       ScanCode::F9,        ScanCode::F10,
+          ScanCode::F11,      ScanCode::F12,      ScanCode::Up,       ScanCode::Down,      ScanCode::PgUp,
+          ScanCode::PgDn,     ScanCode::End,      ScanCode::CtrlLeft, ScanCode::CtrlRight, ScanCode::CtrlEnd,
+          ScanCode::CtrlHome, ScanCode::CtrlPgDn, ScanCode::CtrlPgUp, ScanCode::ShiftTab}) {
         keys.push_back({extendedKey(scan), 1});
     }
     for (std::uint8_t scan : {ScanCode::Left, ScanCode::Right, ScanCode::Home, ScanCode::Ins, ScanCode::Del}) {
@@ -161,7 +162,8 @@ public:
 
 std::string rowText(const Display& d, int row) {
     std::string text;
-    for (int c = 0; c < d.width; ++c) text.push_back(static_cast<char>(d.cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(c)].ch));
+    for (int c = 0; c < d.width; ++c)
+        text.push_back(static_cast<char>(d.cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(c)].ch));
     return text;
 }
 

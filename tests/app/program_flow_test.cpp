@@ -152,9 +152,9 @@ TEST(ProgramFlow, AllSevenColumnsOnceEachWay) {
     ScriptedRun run = program.run();
     EXPECT_EQ(run.status, 0);
     ASSERT_EQ(program.stops.size(), 13u);
-    const char* titles[] = {"COLONNA 25", "COLONNA 28", "COLONNA 32", "COLONNA 36", "COLONNA 40", "COLONNA 45",
-                            "COLONNA 50", "COLONNA 45", "COLONNA 40", "COLONNA 36", "COLONNA 32", "COLONNA 28",
-                            "COLONNA 25"};
+    const char* titles[] = {"COLONNA 25", "COLONNA 28", "COLONNA 32", "COLONNA 36", "COLONNA 40",
+                            "COLONNA 45", "COLONNA 50", "COLONNA 45", "COLONNA 40", "COLONNA 36",
+                            "COLONNA 32", "COLONNA 28", "COLONNA 25"};
     for (std::size_t i = 0; i < 13; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(screenText(program.stop(i), 3, 35, 44), titles[i]);

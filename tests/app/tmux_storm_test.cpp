@@ -87,8 +87,8 @@ std::vector<WeightedKey> stormKeys() {
     keys.push_back({extended(ScanCode::CtrlHome, "C-Home"), 1});
     keys.push_back({extended(ScanCode::CtrlPgDn, "C-NPage"), 1});
     keys.push_back({extended(ScanCode::ShiftTab, "BTab"), 1});
-    const std::uint8_t functionScans[] = {ScanCode::F1, ScanCode::F2, ScanCode::F3,  ScanCode::F4,
-                                          ScanCode::F5, ScanCode::F6, ScanCode::F7,  ScanCode::F8,
+    const std::uint8_t functionScans[] = {ScanCode::F1, ScanCode::F2,  ScanCode::F3,  ScanCode::F4,
+                                          ScanCode::F5, ScanCode::F6,  ScanCode::F7,  ScanCode::F8,
                                           ScanCode::F9, ScanCode::F10, ScanCode::F11, ScanCode::F12};
     static const char* const functionNames[] = {"F1", "F2", "F3", "F4",  "F5",  "F6",
                                                 "F7", "F8", "F9", "F10", "F11", "F12"};
@@ -166,8 +166,8 @@ std::vector<Chunk> makeStorm() {
 // "s" the confirmation, and "f" ends the run on a result page (elsewhere it
 // is a character the next Ctrl-U clears).
 Chunk closingRound() {
-    return {ctrl('u'), ch('1'), kEnter, ctrl('u'), ch('0'), ch('.'), ch('9'), kEnter,
-            ctrl('u'), ch('s'), kEnter, ch('f')};
+    return {ctrl('u'), ch('1'), kEnter,    ctrl('u'), ch('0'), ch('.'),
+            ch('9'),   kEnter,  ctrl('u'), ch('s'),   kEnter,  ch('f')};
 }
 
 // What the pane must show: rows 1-24 and the cursor.
@@ -204,7 +204,8 @@ bool showsResultPage(const Display& d) {
     constexpr std::string_view legend = "<A>vanti";
     for (int r = 20; r <= kViewportRows; ++r) {
         std::string bytes;
-        for (int c = 0; c < d.width; ++c) bytes += static_cast<char>(d.cells[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c)].ch);
+        for (int c = 0; c < d.width; ++c)
+            bytes += static_cast<char>(d.cells[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c)].ch);
         if (bytes.find(legend) != std::string::npos) return true;
     }
     return false;
@@ -233,7 +234,7 @@ struct TwinRun {
     int status = -1;
     std::size_t keysRead = 0;
     std::optional<std::size_t> firstOnResultPage;  // index of the first key read there
-    Stop last;                // the display at the end
+    Stop last;                                     // the display at the end
 };
 
 // The chunks through the program on the scripted console.

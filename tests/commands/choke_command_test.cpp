@@ -18,8 +18,7 @@ struct Outcome {
     std::string err;
 };
 
-Outcome choke(const std::vector<std::string>& arguments)
-{
+Outcome choke(const std::vector<std::string>& arguments) {
     std::ostringstream out;
     std::ostringstream err;
     const int status = runChokeCommand(arguments, out, err);
@@ -58,8 +57,7 @@ constexpr const char* kWorkedSheet =
     "25 x 35             80   1 x 1.12 mm       0.1681   0.3661 mm\n"
     "28 x 28             89   1 x 1.25 mm       0.1857   0.4143 mm\n";
 
-TEST(ChokeCommand, WorkedCaseSheet)
-{
+TEST(ChokeCommand, WorkedCaseSheet) {
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
@@ -83,8 +81,7 @@ TEST(ChokeCommand, WorkedCaseSheet)
     EXPECT_EQ(fromVoltage.out, kWorkedSheet);
 }
 
-TEST(ChokeCommand, SheetWithStrandsWarningsAndNoAlternative)
-{
+TEST(ChokeCommand, SheetWithStrandsWarningsAndNoAlternative) {
     // 2.5 V at 40 A on 25 x 30: 7.52 mm² in two strands; 200 VA on 25 x 25,
     // of too little power and room; 10 H at 10 mA: a 0.004 mm gap.
     const Outcome strands = choke({"--voltage", "2.5", "--current", "40", "--bobbin", "25x30"});
@@ -110,8 +107,7 @@ TEST(ChokeCommand, SheetWithStrandsWarningsAndNoAlternative)
     EXPECT_TRUE(largest.out.ends_with("\n\nno other bobbin carries it\n"));
 }
 
-TEST(ChokeCommand, JsonHoldsEveryFigureExactly)
-{
+TEST(ChokeCommand, JsonHoldsEveryFigureExactly) {
     const Outcome run = choke({"--inductance", "10mH", "--current", "5", "--format", "json"});
     ASSERT_EQ(run.status, 0);
     ASSERT_TRUE(nlohmann::json::accept(run.out));
@@ -167,8 +163,7 @@ TEST(ChokeCommand, JsonHoldsEveryFigureExactly)
 
 // Inputs far out at the edges of the doubles still give valid JSON with
 // finite numbers and a sheet of plain text, or a refusal.
-TEST(ChokeCommand, FarOutInputsStayValidJsonAndText)
-{
+TEST(ChokeCommand, FarOutInputsStayValidJsonAndText) {
     const std::vector<std::string> cases[] = {
         {"--inductance", "1e300", "--current", "1e-152", "--bobbin", "25x25"},
         {"--inductance", "1e-6", "--current", "1e-3"},
@@ -198,8 +193,7 @@ TEST(ChokeCommand, FarOutInputsStayValidJsonAndText)
     }
 }
 
-TEST(ChokeCommand, NoDesignIsAFailureOfOneLine)
-{
+TEST(ChokeCommand, NoDesignIsAFailureOfOneLine) {
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
@@ -228,8 +222,7 @@ TEST(ChokeCommand, NoDesignIsAFailureOfOneLine)
     }
 }
 
-TEST(ChokeCommand, BadInvocationsWriteOneLineAndNothingElse)
-{
+TEST(ChokeCommand, BadInvocationsWriteOneLineAndNothingElse) {
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
@@ -284,8 +277,7 @@ TEST(ChokeCommand, BadInvocationsWriteOneLineAndNothingElse)
     }
 }
 
-TEST(ChokeCommand, Help)
-{
+TEST(ChokeCommand, Help) {
     const Outcome run = choke({"--current", "5", "--help"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, chokeUsageText());

@@ -6,8 +6,7 @@
 
 namespace {
 
-TEST(ChokeOptions, QuantitiesWithTheirUnits)
-{
+TEST(ChokeOptions, QuantitiesWithTheirUnits) {
     struct Case {
         ChokeQuantity quantity;
         const char* value;
@@ -42,8 +41,7 @@ TEST(ChokeOptions, QuantitiesWithTheirUnits)
     EXPECT_NE(220 * 1e-6, 220e-6);
 }
 
-TEST(ChokeOptions, QuantitiesRefused)
-{
+TEST(ChokeOptions, QuantitiesRefused) {
     struct Case {
         ChokeQuantity quantity;
         const char* value;
@@ -85,8 +83,7 @@ TEST(ChokeOptions, QuantitiesRefused)
     }
 }
 
-TEST(ChokeOptions, Bobbins)
-{
+TEST(ChokeOptions, Bobbins) {
     DesignTables tables;
     loadDesignTables(tables);
     struct Case {

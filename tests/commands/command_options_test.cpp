@@ -14,9 +14,7 @@ constexpr std::array<CommandOption, 3> kOptions = {{
     {"quiet", false, ""},
 }};
 
-CommandArguments read(const std::vector<std::string>& arguments) {
-    return readCommandArguments(kOptions, arguments);
-}
+CommandArguments read(const std::vector<std::string>& arguments) { return readCommandArguments(kOptions, arguments); }
 
 TEST(CommandOptions, ValuesInEitherFormAndInTheirOrder) {
     struct Case {

@@ -7,7 +7,6 @@
 
 namespace {
 
-
 std::vector<float> valuesOf(DesignOption option, const DesignChoices& choices) {
     std::vector<float> values;
     auto add = [&](const auto& list) {
@@ -130,8 +129,8 @@ TEST(DesignOptions, CombinationsVaryTheLastFastest) {
     ASSERT_EQ(combinations.size(), 32u);
     std::vector<std::string> order;
     for (const DesignInputs& inputs : combinations) {
-        order.push_back(std::string(1, inputs.insulationClass.letter) + " " + std::to_string(inputs.lossChoice) +
-                        " " + std::to_string(inputs.Ks == 0.9f) + std::to_string(inputs.B == 1.3f) +
+        order.push_back(std::string(1, inputs.insulationClass.letter) + " " + std::to_string(inputs.lossChoice) + " " +
+                        std::to_string(inputs.Ks == 0.9f) + std::to_string(inputs.B == 1.3f) +
                         std::to_string(inputs.densityCorrection == 1.0f));
     }
     EXPECT_EQ(order[0], "F 1 111");

@@ -73,8 +73,11 @@ Design randomDesign(std::mt19937& random) {
     const std::string b = decimal(900, 1300);
     const std::string correction = decimal(900, 1300);
     Design design;
-    design.arguments = {"--class", std::string(1, letters[classChoice - 1]), "--loss", losses[lossChoice - 1],
-                        "--stacking", ks, "--induction", b, "--correction", correction};
+    design.arguments = {"--class",      std::string(1, letters[classChoice - 1]),
+                        "--loss",       losses[lossChoice - 1],
+                        "--stacking",   ks,
+                        "--induction",  b,
+                        "--correction", correction};
     design.inputs.classChoice = classChoice;
     design.inputs.insulationClass = insulationClassFor(classChoice);
     design.inputs.lossChoice = lossChoice;
@@ -154,9 +157,8 @@ TEST_F(RandomDesigns, TextRowsAreThePageDigits) {
             EXPECT_EQ(formatPattern("#.##", single(heading[16])), page.at(5, 57, 60));
             for (int bobbin = 1; bobbin <= kBobbinCount; ++bobbin) {
                 std::getline(lines, line);
-                const std::string pageRow = page.label(bobbin) + " " + page.power(bobbin) + " " +
-                                            page.density(bobbin) + " " + page.drop(bobbin) + " " +
-                                            page.voltsPerTurn(bobbin);
+                const std::string pageRow = page.label(bobbin) + " " + page.power(bobbin) + " " + page.density(bobbin) +
+                                            " " + page.drop(bobbin) + " " + page.voltsPerTurn(bobbin);
                 EXPECT_EQ(words(line), words(pageRow)) << line;
                 EXPECT_EQ(line.substr(0, 9), page.label(bobbin));
             }
@@ -255,12 +257,12 @@ TEST(TableCommand, DefaultsFirstBobbinInEachFormat) {
     EXPECT_EQ(first, " 25 x 25     113   5.32   12.97   0.1419");
     // The names stand over their figures.
     EXPECT_EQ(legend.size(), first.size());
-    EXPECT_EQ(legend.substr(first.find("113"), 3) , " VA");
+    EXPECT_EQ(legend.substr(first.find("113"), 3), " VA");
 }
 
 TEST(TableCommand, ExtremeCornersStayValidCsvAndJson) {
-    const std::vector<std::string> sweep = {"--class", "A,F", "--loss", "2.3,1.3", "--stacking", "0.9,0.96",
-                                            "--induction", "0.9,1.3", "--correction", "0.9,1.3"};
+    const std::vector<std::string> sweep = {"--class",  "A,F",         "--loss",  "2.3,1.3",      "--stacking",
+                                            "0.9,0.96", "--induction", "0.9,1.3", "--correction", "0.9,1.3"};
     std::vector<std::string> csv = sweep;
     csv.insert(csv.end(), {"--format", "csv"});
     std::vector<std::string> json = sweep;
@@ -275,8 +277,8 @@ TEST(TableCommand, ExtremeCornersStayValidCsvAndJson) {
 }
 
 TEST(TableCommand, SweepOrderAndCount) {
-    const Outcome run = table({"--class", "F,a", "--loss", "1.3,2.3", "--stacking", "0.96,0.9", "--induction", "1.3,0.9",
-                           "--correction", "1.3,0.9", "--column", "50,28", "--format", "csv"});
+    const Outcome run = table({"--class", "F,a", "--loss", "1.3,2.3", "--stacking", "0.96,0.9", "--induction",
+                               "1.3,0.9", "--correction", "1.3,0.9", "--column", "50,28", "--format", "csv"});
     ASSERT_EQ(run.status, 0);
     const std::optional<CsvRecords> records = readCsv(run.out);
     ASSERT_TRUE(records.has_value());
@@ -304,7 +306,8 @@ TEST(TableCommand, SweepOrderAndCount) {
         const std::vector<std::string>& r = (*records)[n];
         DesignInputs inputs;
         for (int choice = 1; choice <= kClassCount; ++choice) {
-            if (r[0] == std::string(1, insulationClassFor(choice).letter)) inputs.insulationClass = insulationClassFor(choice);
+            if (r[0] == std::string(1, insulationClassFor(choice).letter))
+                inputs.insulationClass = insulationClassFor(choice);
         }
         inputs.ws = single(r[1]);
         inputs.Ks = single(r[2]);
@@ -334,7 +337,8 @@ TEST(TableCommand, SweepOrderAndCount) {
     for (std::string line; std::getline(lines, line);) headings += line.starts_with("class ");
     EXPECT_EQ(headings, 2u * 3u * 2u);
 
-    const Outcome json = table({"--class", "F,A", "--induction", "1.3,0.9,1.0", "--column", "50,28", "--format", "json"});
+    const Outcome json =
+        table({"--class", "F,A", "--induction", "1.3,0.9,1.0", "--column", "50,28", "--format", "json"});
     const SingleJson document = SingleJson::parse(json.out);
     ASSERT_EQ(document.at("tables").size(), 6u);
     EXPECT_EQ(document["tables"][0]["class"], "F");
@@ -411,10 +415,12 @@ std::string steps(int low, int high, int scale) {
 
 TEST(TableCommand, ASweepTooBigToHoldStopsAtTheFirstFailedWrite) {
     // 4 x 3 x 61 x 4001 x 4001 combinations: their inputs alone would take hundreds of gigabytes.
-    const std::vector<std::string> arguments = {"--class", "A,E,B,F", "--loss", "2.3,1.7,1.3",
-                                                "--stacking", steps(900, 960, 1000),
-                                                "--induction", steps(9000, 13000, 10000),
-                                                "--correction", steps(9000, 13000, 10000), "--format", "csv"};
+    const std::vector<std::string> arguments = {"--class",      "A,E,B,F",
+                                                "--loss",       "2.3,1.7,1.3",
+                                                "--stacking",   steps(900, 960, 1000),
+                                                "--induction",  steps(9000, 13000, 10000),
+                                                "--correction", steps(9000, 13000, 10000),
+                                                "--format",     "csv"};
     EXPECT_EQ(arguments[5].substr(0, 12), "0.900,0.901,");
     EXPECT_EQ(arguments[7].substr(arguments[7].size() - 14), ",1.2999,1.3000");
     FullAfter full(1 << 20);

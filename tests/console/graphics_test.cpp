@@ -16,7 +16,9 @@ struct Surface : ::testing::Test {
             for (auto p : row) count += p != 0;
         return count;
     }
-    int at(int x, int y) const { return console.display.pixels[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]; }
+    int at(int x, int y) const {
+        return console.display.pixels[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+    }
 };
 
 TEST_F(Surface, BoxCornersRoundHalvesToEven) {

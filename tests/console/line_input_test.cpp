@@ -85,8 +85,8 @@ TEST(LineInput, EditingKeys) {
         {"Del deletes the character under the edit position", "123{Home}{Del}{Enter}", "23"},
         {"Del at the end does nothing", "123{Del}{Enter}", "123"},
         {"code 127 is a character", "1{#127}{Enter}", "1\x7f"},
-        {"Ctrl keys with a character are typed", "{Ctrl-A}{Ctrl-D}{Ctrl-O}{Ctrl-P}{Ctrl-Q}{Ctrl-S}{Ctrl-V}{Ctrl-Z}{Enter}",
-         "\x01\x04\x0f\x10\x11\x13\x16\x1a"},
+        {"Ctrl keys with a character are typed",
+         "{Ctrl-A}{Ctrl-D}{Ctrl-O}{Ctrl-P}{Ctrl-Q}{Ctrl-S}{Ctrl-V}{Ctrl-Z}{Enter}", "\x01\x04\x0f\x10\x11\x13\x16\x1a"},
         {"Ctrl-End deletes to the end", "12345{Home}{Right}{Right}{Ctrl-End}{Enter}", "12"},
         {"Ctrl-E deletes to the end", "12345{Left}{Left}{Ctrl-E}6{Enter}", "1236"},
         {"Ctrl-J, Ctrl-T and function keys are ignored", "1{Ctrl-J}{Ctrl-T}{F1}{F10}{F11}{F12}2{Enter}", "12"},
@@ -103,7 +103,10 @@ TEST(LineInput, WordMoves) {
         {"Ctrl-Right to the next word", "ab cd.ef{Home}{Ctrl-Right}X{Enter}", "ab Xd.ef"},
         {"Ctrl-F twice skips the point", "ab cd.ef{Home}{Ctrl-F}{Ctrl-F}X{Enter}", "ab cd.Xf"},
         {"Ctrl-Right after the last word goes to the end", "ab cd  {Home}{Ctrl-F}{Ctrl-F}X{Enter}", "ab cd  X"},
-        {"accented letters are not word characters", "a\x82" "b{Ctrl-B}X{Enter}", "a\x82X"},
+        {"accented letters are not word characters",
+         "a\x82"
+         "b{Ctrl-B}X{Enter}",
+         "a\x82X"},
         {"a word move turns insert off", "ab cd{Ins}{Ctrl-Left}X{Enter}", "ab Xd"},
     });
 }
@@ -119,8 +122,8 @@ TEST(LineInput, TabPutsBlanksToTheNextMultipleOfEight) {
 }
 
 TEST(LineInput, KeysWithoutUseBeepAndLeaveTheLine) {
-    for (const char* name : {"Up", "Down", "#30", "#31", "Ctrl-Home", "Ctrl-PgDn", "Ctrl-G", "Ctrl-L", "PgUp",
-                             "PgDn", "Ctrl-PgUp", "Shift-Tab", "Alt-X", "scan84"}) {
+    for (const char* name : {"Up", "Down", "#30", "#31", "Ctrl-Home", "Ctrl-PgDn", "Ctrl-G", "Ctrl-L", "PgUp", "PgDn",
+                             "Ctrl-PgUp", "Shift-Tab", "Alt-X", "scan84"}) {
         SCOPED_TRACE(name);
         LineSession s(std::string("12{Left}{") + name + "}3{Enter}");
         EXPECT_EQ(s.read(), "13");

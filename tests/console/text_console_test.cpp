@@ -2,8 +2,8 @@
 
 #include "console/console.h"
 #include "console/number_output.h"
-#include "support/scripted_terminal.h"
 #include "support/screen_dump.h"
+#include "support/scripted_terminal.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ TEST(CentreColumn, HalvesGoToTheEvenNeighbour) {
     struct Case {
         const char* name;
         int width, length, column;
-    // clang-format off
+        // clang-format off
     } cases[] = {
         {"presentation prompt", 80, 31, 24}, {"form title", 80, 17, 32}, {"presentation title", 80, 13, 34},
         {"empty text", 80, 0, 40},           {"title line 3", 40, 25, 8}, {"title prompt", 40, 29, 6},

@@ -13,8 +13,7 @@
 namespace {
 
 ChokeInputs makeChoke(double inductance, double current, int classChoice = 3, int lossChoice = 2, float Ks = 0.93f,
-                      float B = 1.1f, float correction = 1.0f)
-{
+                      float B = 1.1f, float correction = 1.0f) {
     ChokeInputs inputs;
     inputs.inductance = inductance;
     inputs.current = current;
@@ -30,13 +29,9 @@ ChokeInputs makeChoke(double inductance, double current, int classChoice = 3, in
 }
 
 // L for the voltage V at the current I.
-double inductanceAt(double voltage, double current)
-{
-    return inductanceFor(current, voltage, 50.0);
-}
+double inductanceAt(double voltage, double current) { return inductanceFor(current, voltage, 50.0); }
 
-std::string label(BobbinRef bobbin, const DesignTables& tables)
-{
+std::string label(BobbinRef bobbin, const DesignTables& tables) {
     return std::to_string(static_cast<int>(tables.columnWidth[bobbin.column])) + " x " +
            std::to_string(static_cast<int>(tables.stackHeight[bobbin.column][bobbin.bobbin]));
 }
@@ -50,8 +45,7 @@ protected:
 
 // Default settings: 25 x 25 rates 113.18 VA with Vt 0.14194 and J 5.3157,
 // 25 x 30 rates 134.66 VA; the largest power, of 50 x 100, is 2582.3 VA.
-TEST_F(ChokeChoiceTest, ChoiceAndWarnings)
-{
+TEST_F(ChokeChoiceTest, ChoiceAndWarnings) {
     struct Case {
         const char* name;
         double voltage;
@@ -102,8 +96,7 @@ TEST_F(ChokeChoiceTest, ChoiceAndWarnings)
 }
 
 // The alternatives are the next bobbins that carry the choke, by iron.
-TEST_F(ChokeChoiceTest, AlternativesFollowInTheOrderOfIron)
-{
+TEST_F(ChokeChoiceTest, AlternativesFollowInTheOrderOfIron) {
     const ChokeChoice choice = chooseBobbin(makeChoke(0.01, 5.0), tables);
     ASSERT_EQ(choice.outcome, ChokeOutcome::Designed);
     ASSERT_EQ(choice.alternatives.size(), 3u);
@@ -121,19 +114,18 @@ TEST_F(ChokeChoiceTest, AlternativesFollowInTheOrderOfIron)
 }
 
 // Whether a design carries the choke, judged from its figures again.
-bool carriesByItsFigures(const BobbinDesign& d, double Q)
-{
+bool carriesByItsFigures(const BobbinDesign& d, double Q) {
     const double fill = d.turns * d.wire.strands * wireSection(d.wire.diameter) / (0.75 * d.W * d.W);
     const double G = 1.5 * d.W;
-    const bool gapHolds = d.gap.length < G &&
+    const bool gapHolds =
+        d.gap.length < G &&
         std::fabs(d.gap.length - d.gapUnfringed * fringingFactor(d.gap.length, d.ironSection, G)) < 1e-8;
     return d.rating.power >= Q && fill <= d.Kr && gapHolds;
 }
 
 // Whether the wire is the one the series gives for the section: enough
 // copper, and neither a thinner diameter nor fewer strands would do.
-bool thinnestWireFor(const Wire& wire, double section)
-{
+bool thinnestWireFor(const Wire& wire, double section) {
     const std::span<const double> series = wireDiameters();
     const auto at = std::find(series.begin(), series.end(), wire.diameter);
     if (at == series.end() || wire.diameter > 2.5) return false;
@@ -147,8 +139,7 @@ bool thinnestWireFor(const Wire& wire, double section)
 
 // Random chokes from 10 µH to 10 H and 10 mA to 100 A at random settings
 // in the accepted ranges.
-TEST_F(ChokeChoiceTest, PropertiesOfRandomChokes)
-{
+TEST_F(ChokeChoiceTest, PropertiesOfRandomChokes) {
     std::mt19937 random(20261224);
     std::uniform_real_distribution<double> decade(0.0, 1.0);
     std::uniform_int_distribution<int> classes(1, 4);

@@ -6,15 +6,13 @@
 
 namespace {
 
-DesignTables loadedTables()
-{
+DesignTables loadedTables() {
     DesignTables tables;
     loadDesignTables(tables);
     return tables;
 }
 
-TEST(DesignTables, BobbinsAtTheEdgesAndTheIrregularSteps)
-{
+TEST(DesignTables, BobbinsAtTheEdgesAndTheIrregularSteps) {
     struct Case {
         const char* name;
         int column;
@@ -43,8 +41,7 @@ TEST(DesignTables, BobbinsAtTheEdgesAndTheIrregularSteps)
 
 // Catches a number slipped into the wrong place of the fill order: every
 // column starts with a square bobbin and then rises in multiples of 5 mm.
-TEST(DesignTables, EveryColumnStartsSquareAndRisesInFives)
-{
+TEST(DesignTables, EveryColumnStartsSquareAndRisesInFives) {
     const DesignTables tables = loadedTables();
     for (int column = 1; column <= kColumnCount; ++column) {
         SCOPED_TRACE("column " + std::to_string(column));
@@ -60,8 +57,7 @@ TEST(DesignTables, EveryColumnStartsSquareAndRisesInFives)
     }
 }
 
-TEST(DesignTables, KrAndFrequencyAreTheHeldSingles)
-{
+TEST(DesignTables, KrAndFrequencyAreTheHeldSingles) {
     const DesignTables tables = loadedTables();
     EXPECT_EQ(tables.Kr[1], 0.32f);
     EXPECT_EQ(tables.Kr[4], 0.38f);
@@ -72,8 +68,7 @@ TEST(DesignTables, KrAndFrequencyAreTheHeldSingles)
     EXPECT_EQ(tables.frequency, 50.0f);
 }
 
-TEST(InsulationClasses, LettersFollowRisingTemperature)
-{
+TEST(InsulationClasses, LettersFollowRisingTemperature) {
     EXPECT_EQ(insulationClassFor(1).letter, 'A');
     EXPECT_EQ(insulationClassFor(2).letter, 'E');
     EXPECT_EQ(insulationClassFor(3).letter, 'B');
@@ -84,8 +79,7 @@ TEST(InsulationClasses, LettersFollowRisingTemperature)
     EXPECT_EQ(insulationClassFor(4).temperatureRise, 100.0f);
 }
 
-TEST(InsulationClasses, ConstantsOfTheEdgeClasses)
-{
+TEST(InsulationClasses, ConstantsOfTheEdgeClasses) {
     const InsulationClass classA = insulationClassFor(1);
     EXPECT_EQ(classA.windingFactor, 2.44f);
     EXPECT_GT(static_cast<double>(classA.windingFactor), 2.44);
@@ -104,8 +98,7 @@ TEST(InsulationClasses, ConstantsOfTheEdgeClasses)
     EXPECT_EQ(classF.dissipationFactor2, 760.0f);
 }
 
-TEST(LossFigures, FromLargestToSmallest)
-{
+TEST(LossFigures, FromLargestToSmallest) {
     EXPECT_EQ(lossFigureFor(1), 2.3f);
     EXPECT_EQ(lossFigureFor(2), 1.7f);
     EXPECT_EQ(lossFigureFor(3), 1.3f);

@@ -11,8 +11,7 @@
 
 namespace {
 
-DesignInputs makeInputs(int classChoice, int lossChoice, float Ks, float B, float densityCorrection)
-{
+DesignInputs makeInputs(int classChoice, int lossChoice, float Ks, float B, float densityCorrection) {
     DesignInputs inputs;
     inputs.classChoice = classChoice;
     inputs.insulationClass = insulationClassFor(classChoice);
@@ -27,8 +26,7 @@ DesignInputs makeInputs(int classChoice, int lossChoice, float Ks, float B, floa
 
 // The value rounded to the given number of significant digits, for
 // comparison with a figure printed to that many digits.
-double toSignificant(double value, int digits)
-{
+double toSignificant(double value, int digits) {
     char text[40];
     std::snprintf(text, sizeof text, "%.*e", digits - 1, value);
     return std::strtod(text, nullptr);
@@ -73,8 +71,7 @@ constexpr WorkedRow kWorkedRows[] = {
     {"50 x 100", 7, 6, 1681500.0f, 436166.312f, 142311.0f, 2.9582, 2582.3, 2.4059, 1.1355},
 };
 
-TEST_F(Rating, WorkedExamplesOfTheFirstAndLastColumn)
-{
+TEST_F(Rating, WorkedExamplesOfTheFirstAndLastColumn) {
     const DesignInputs inputs = makeInputs(3, 2, 0.93f, 1.1f, 1.0f);
     for (const WorkedRow& expected : kWorkedRows) {
         SCOPED_TRACE(expected.name);
@@ -91,8 +88,7 @@ TEST_F(Rating, WorkedExamplesOfTheFirstAndLastColumn)
     }
 }
 
-TEST_F(Rating, DissipationOfTheFirstBobbinSplitsIntoItsTwoTerms)
-{
+TEST_F(Rating, DissipationOfTheFirstBobbinSplitsIntoItsTwoTerms) {
     const RatingSteps steps = computeRatingSteps(makeInputs(3, 2, 0.93f, 1.1f, 1.0f), tables, 1, 1);
     EXPECT_EQ(steps.dissipation1, 301000.0f);
     EXPECT_EQ(steps.dissipation2, 342000.0f);
@@ -100,19 +96,16 @@ TEST_F(Rating, DissipationOfTheFirstBobbinSplitsIntoItsTwoTerms)
 
 // Class A, ws 2.3, Ks 0.96, B 1.30 on 50 x 100: the lamination loss takes
 // the largest share of the dissipation and the radicand is at its smallest.
-TEST_F(Rating, SmallestRadicand)
-{
+TEST_F(Rating, SmallestRadicand) {
     const RatingSteps steps = computeRatingSteps(makeInputs(1, 1, 0.96f, 1.3f, 1.0f), tables, 7, 6);
-    const double radicand =
-        (static_cast<double>(steps.dissipationTotal) - static_cast<double>(steps.laminationLoss)) /
-        static_cast<double>(steps.windingTerm);
+    const double radicand = (static_cast<double>(steps.dissipationTotal) - static_cast<double>(steps.laminationLoss)) /
+                            static_cast<double>(steps.windingTerm);
     EXPECT_EQ(toSignificant(radicand, 5), 2.3265);
     EXPECT_EQ(toSignificant(static_cast<double>(steps.laminationLoss) / steps.dissipationTotal, 4), 0.7325);
     EXPECT_EQ(toSignificant(steps.currentDensity, 5), 1.5253);
 }
 
-TEST_F(Rating, FiguresAtTheCornersOfTheInputDomain)
-{
+TEST_F(Rating, FiguresAtTheCornersOfTheInputDomain) {
     struct Case {
         const char* name;
         int classChoice;
@@ -135,9 +128,8 @@ TEST_F(Rating, FiguresAtTheCornersOfTheInputDomain)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const RatingRow row =
-            computeRatingRow(makeInputs(c.classChoice, c.lossChoice, c.Ks, c.B, c.densityCorrection), tables,
-                             c.column, c.bobbin);
+        const RatingRow row = computeRatingRow(makeInputs(c.classChoice, c.lossChoice, c.Ks, c.B, c.densityCorrection),
+                                               tables, c.column, c.bobbin);
         if (c.currentDensity) {
             EXPECT_EQ(toSignificant(row.currentDensity, 5), *c.currentDensity);
         }
@@ -157,8 +149,7 @@ TEST_F(Rating, FiguresAtTheCornersOfTheInputDomain)
 // of each result are the ones reached at the corners above, and within a
 // column power and volts per turn rise with the stack height while current
 // density and voltage drop fall.
-TEST_F(Rating, BoundsAndTrendsOverAGridOfAcceptedInputs)
-{
+TEST_F(Rating, BoundsAndTrendsOverAGridOfAcceptedInputs) {
     const float KsValues[] = {0.90f, 0.93f, 0.96f};
     const float BValues[] = {0.90f, 1.0f, 1.1f, 1.2f, 1.3f};
     const float correctionValues[] = {0.90f, 1.0f, 1.1f, 1.3f};
@@ -184,15 +175,14 @@ TEST_F(Rating, BoundsAndTrendsOverAGridOfAcceptedInputs)
                                 highest.currentDensity = std::max(highest.currentDensity, row.currentDensity);
                                 highest.voltageDrop = std::max(highest.voltageDrop, row.voltageDrop);
                                 highest.voltsPerTurn = std::max(highest.voltsPerTurn, row.voltsPerTurn);
-                                const bool trendHolds = bobbin == 1 ||
-                                    (row.power > previous.power && row.voltsPerTurn > previous.voltsPerTurn &&
-                                     row.currentDensity < previous.currentDensity &&
-                                     row.voltageDrop < previous.voltageDrop);
+                                const bool trendHolds = bobbin == 1 || (row.power > previous.power &&
+                                                                        row.voltsPerTurn > previous.voltsPerTurn &&
+                                                                        row.currentDensity < previous.currentDensity &&
+                                                                        row.voltageDrop < previous.voltageDrop);
                                 if (!trendHolds && ++trendFaults <= 5) {
-                                    ADD_FAILURE() << "trend broken: class " << classChoice << ", loss "
-                                                  << lossChoice << ", Ks " << Ks << ", B " << B
-                                                  << ", correction " << correction << ", column " << column
-                                                  << ", bobbin " << bobbin;
+                                    ADD_FAILURE() << "trend broken: class " << classChoice << ", loss " << lossChoice
+                                                  << ", Ks " << Ks << ", B " << B << ", correction " << correction
+                                                  << ", column " << column << ", bobbin " << bobbin;
                                 }
                                 previous = row;
                             }
@@ -216,8 +206,7 @@ TEST_F(Rating, BoundsAndTrendsOverAGridOfAcceptedInputs)
 // The correction multiplies the root, so it scales current density, power
 // and voltage drop alike (up to the rounding of each held step) and leaves
 // volts per turn and everything before the root untouched.
-TEST_F(Rating, DensityCorrectionScalesOnlyTheCurrentFigures)
-{
+TEST_F(Rating, DensityCorrectionScalesOnlyTheCurrentFigures) {
     struct Case {
         const char* name;
         int classChoice;

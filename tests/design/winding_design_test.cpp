@@ -9,8 +9,7 @@
 
 namespace {
 
-ChokeInputs defaultChoke(double inductance, double current)
-{
+ChokeInputs defaultChoke(double inductance, double current) {
     ChokeInputs inputs;
     inputs.inductance = inductance;
     inputs.current = current;
@@ -44,8 +43,7 @@ ChokeInputs defaultChoke(double inductance, double current)
 //   drop = 100·0.3768·5 / 15.708 = 11.995 %; J' = 5 / 0.9852 = 5.075 A/mm².
 //   Iron: 6·25²·25·0.93·7.6·10⁻⁶ = 0.6626 kg, Pfe = 1.7·1.0967²·0.6626 = 1.355 W.
 //   Copper: 8.89·10⁻⁶·111·139.27·0.9852 = 0.1354 kg.
-TEST(WindingDesign, TenMillihenriesAtFiveAmperes)
-{
+TEST(WindingDesign, TenMillihenriesAtFiveAmperes) {
     DesignTables tables;
     loadDesignTables(tables);
     const ChokeInputs inputs = defaultChoke(0.01, 5.0);
@@ -79,16 +77,14 @@ TEST(WindingDesign, TenMillihenriesAtFiveAmperes)
     EXPECT_NEAR(d.copperMass, 0.1354, 0.00005);
 }
 
-TEST(WindingDesign, TheThirdQuantityFollowsFromTheOtherTwo)
-{
+TEST(WindingDesign, TheThirdQuantityFollowsFromTheOtherTwo) {
     const double f = 50.0;
     EXPECT_NEAR(voltageFor(0.01, 5.0, f), 5 * std::numbers::pi, 1e-12);
     EXPECT_NEAR(currentFor(0.01, 5 * std::numbers::pi, f), 5.0, 1e-12);
     EXPECT_NEAR(inductanceFor(5.0, 5 * std::numbers::pi, f), 0.01, 1e-15);
 }
 
-TEST(WindingDesign, WireForASection)
-{
+TEST(WindingDesign, WireForASection) {
     const double a = wireSection(2.5);  // the thickest strand, 4.9087 mm²
     struct Case {
         const char* name;
@@ -121,8 +117,7 @@ TEST(WindingDesign, WireForASection)
 
 // Where V is a whole number of volts per turn, N = V / Vt and B' is B
 // itself: rounding must never carry it above.
-TEST(WindingDesign, FluxDensityNeverAboveTheDesignValue)
-{
+TEST(WindingDesign, FluxDensityNeverAboveTheDesignValue) {
     const double B = 1.1f;
     const double Vt = 0.14194125f;
     int exact = 0;
@@ -137,8 +132,7 @@ TEST(WindingDesign, FluxDensityNeverAboveTheDesignValue)
 }
 
 // W = 25, S = 25, Ks 0.93: Ac = 581.25 mm², G = 37.5 mm.
-TEST(WindingDesign, GapAsTheFixedPointOfTheFringing)
-{
+TEST(WindingDesign, GapAsTheFixedPointOfTheFringing) {
     const double Ac = 581.25;
     const double G = 37.5;
     EXPECT_EQ(fringingFactor(0, Ac, G), 1.0);

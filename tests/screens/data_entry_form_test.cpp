@@ -187,7 +187,7 @@ TEST(DataEntryForm, Confirmation) {
         const char* name;
         std::string keys;  // after the six typical answers
         int bells;
-        int classChoice;   // the class of the pass that was confirmed
+        int classChoice;  // the class of the pass that was confirmed
     } cases[] = {
         {"s", "s{Enter}", 0, 3},
         {"S", "S{Enter}", 0, 3},
@@ -234,7 +234,7 @@ TEST(DataEntryForm, SummaryLineIsCentredOnRow23) {
         Answers answers;
         const char* text;
         int column;
-    // clang-format off
+        // clang-format off
     } cases[] = {
         {"67 characters from column 6", {"1", "1", "0.93", "1.1", "1", "1"},
          "Classe = A    -    ws = 2.3 W/Kg    -    Ks = .93    -    B = 1.1 T", 6},

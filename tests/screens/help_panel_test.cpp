@@ -83,7 +83,8 @@ TEST_F(HelpPanelTest, WritesOnlyItsTextsAndBlanksNothing) {
             for (int column = 1; column <= 80; ++column) {
                 const ScreenCell& now = display.cells[row - 1][column - 1];
                 bool panelCell = insideHelpArea(row, column) && foregroundAt(alone, row, column) != 15;
-                const ScreenCell& want = panelCell ? alone.cells[row - 1][column - 1] : before.cells[row - 1][column - 1];
+                const ScreenCell& want =
+                    panelCell ? alone.cells[row - 1][column - 1] : before.cells[row - 1][column - 1];
                 EXPECT_EQ(now, want) << "at " << row << "," << column;
             }
         }
@@ -126,7 +127,7 @@ TEST_F(HelpPanelTest, AccentedLettersAreCodePage437Bytes) {
         int row;
         int column;
         std::uint8_t code;
-    // clang-format off
+        // clang-format off
     } cases[] = {
         {"degree sign of 60\xC2\xB0" "C", HelpPanelId::Classes, 10, 74, 248},
         {"degree sign of 100\xC2\xB0" "C", HelpPanelId::Classes, 16, 75, 248},

@@ -152,7 +152,8 @@ TEST_F(ResultPageTest, PagingFromSevenToSixLeavesNoTraceOfTheLongerLabel) {
     fresh.inputs = state.inputs;
     drawResultGrid(freshConsole);
     drawResultPage(fresh);
-    EXPECT_EQ(dumpScreen(display) + dumpColours(display), dumpScreen(freshConsole.display) + dumpColours(freshConsole.display));
+    EXPECT_EQ(dumpScreen(display) + dumpColours(display),
+              dumpScreen(freshConsole.display) + dumpColours(freshConsole.display));
 }
 
 TEST_F(ResultPageTest, NavigationMovesOneColumnAndBeepsAtTheEnds) {
@@ -162,7 +163,7 @@ TEST_F(ResultPageTest, NavigationMovesOneColumnAndBeepsAtTheEnds) {
         char key;
         int after;
         int bells;
-    // clang-format off
+        // clang-format off
     } cases[] = {
         {"a moves forward", 1, 'a', 2, 0},
         {"a from 6 reaches 7", 6, 'a', 7, 0},

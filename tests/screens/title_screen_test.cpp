@@ -5,10 +5,10 @@
 #include <memory>
 #include <optional>
 
-#include "terminal/font_file.h"
 #include "console/graphics.h"
 #include "support/screen_dump.h"
 #include "support/scripted_terminal.h"
+#include "terminal/font_file.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ TEST_F(TitleScreenTest, WithTheSystemFontNoPixelIsBlackAndGlyphsShowTheirColours
         int row;
         int column;
         int colour;
-    // clang-format off
+        // clang-format off
     } cells[] = {
         {"V of the author line", 2, 14, 14},
         {"T of title line 1", 10, 6, 15},
@@ -115,7 +115,8 @@ TEST_F(TitleScreenTest, TextsStandOnTheFortyColumnGridInTheirColours) {
         SCOPED_TRACE(t.text);
         std::string text = t.text;
         int last = t.column + static_cast<int>(text.size()) - 1;
-        EXPECT_EQ(screenText(display, t.row, 1, 40), std::string(t.column - 1, ' ') + text + std::string(40 - last, ' '));
+        EXPECT_EQ(screenText(display, t.row, 1, 40),
+                  std::string(t.column - 1, ' ') + text + std::string(40 - last, ' '));
         for (int column = t.column; column <= last; ++column) {
             EXPECT_EQ(foregroundAt(display, t.row, column), t.colour) << column;
             EXPECT_EQ(backgroundAt(display, t.row, column), 1) << column;

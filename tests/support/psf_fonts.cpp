@@ -71,9 +71,7 @@ Bytes psf1(const TestFont& font, std::uint8_t mode) {
     return out;
 }
 
-Bytes psf1(const TestFont& font) {
-    return psf1(font, static_cast<std::uint8_t>(font.count == 512 ? 0x03 : 0x02));
-}
+Bytes psf1(const TestFont& font) { return psf1(font, static_cast<std::uint8_t>(font.count == 512 ? 0x03 : 0x02)); }
 
 Bytes psf2(const TestFont& font, Psf2Header header) {
     Bytes out{0x72, 0xB5, 0x4A, 0x86};

@@ -40,7 +40,8 @@ std::vector<std::string> splitLines(const std::string& text) {
 std::string screenText(const Display& display, int row, int first, int last) {
     std::string out;
     for (int c = first; c <= last; ++c) {
-        out += utf8(cp437ToUnicode(display.cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(c - 1)].ch));
+        out +=
+            utf8(cp437ToUnicode(display.cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(c - 1)].ch));
     }
     return out;
 }
@@ -50,7 +51,8 @@ std::string dumpScreen(const Display& display) {
     for (int r = 1; r <= display.rows; ++r) {
         std::string bytes;
         for (int c = 1; c <= display.width; ++c)
-            bytes += static_cast<char>(display.cells[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)].ch);
+            bytes +=
+                static_cast<char>(display.cells[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)].ch);
         while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();
         out += rowNumber(r) + cp437ToUtf8(bytes) + "\n";
     }

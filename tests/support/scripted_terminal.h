@@ -45,7 +45,7 @@ public:
     int pauses = 0;
     long pausedMilliseconds = 0;
     bool closed = false;
-    std::vector<CursorRecord> waits;   // the cursor at each wait for input
+    std::vector<CursorRecord> waits;  // the cursor at each wait for input
     const Display* lastPresented = nullptr;
     // Called at each wait for input with the display as shown, before the
     // next batch of keys arrives: a test looks at every stop of a run.

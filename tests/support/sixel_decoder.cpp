@@ -56,7 +56,8 @@ SixelPicture decodeSixel(std::string_view s) {
             int bits = ch - '?';
             for (int k = 0; k < count; ++k, ++x)
                 for (int b = 0; b < 6; ++b)
-                    if ((bits >> b & 1) && x < p.width && y + b < p.height) p.pixels[static_cast<std::size_t>((y + b) * p.width + x)] = colour;
+                    if ((bits >> b & 1) && x < p.width && y + b < p.height)
+                        p.pixels[static_cast<std::size_t>((y + b) * p.width + x)] = colour;
             ++i;
         } else if (ch == '\x1b') {
             break;

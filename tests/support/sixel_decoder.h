@@ -10,9 +10,9 @@
 
 struct SixelPicture {
     int width = 0, height = 0;
-    std::vector<int> pixels;  // -1: never painted
+    std::vector<int> pixels;                    // -1: never painted
     std::map<int, std::array<int, 3>> palette;  // register -> RGB in percent
-    bool rgbRegisters = true;  // false: a register was defined in another colour space
+    bool rgbRegisters = true;                   // false: a register was defined in another colour space
 };
 
 // The image of the sixel string (DCS ... q ... ST) at the start of `bytes`;

@@ -107,7 +107,8 @@ fs::path makeScratchDirectory(const std::string& prefix) {
 }
 
 std::vector<std::string> pageRows(const std::vector<std::string>& rows) {
-    std::vector<std::string> page(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(rows.size(), 24)));
+    std::vector<std::string> page(rows.begin(),
+                                  rows.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(rows.size(), 24)));
     return page;
 }
 
@@ -133,14 +134,14 @@ std::string firstDifferentRow(const std::vector<std::string>& got, const std::ve
     const std::string difference = firstDifferentRow(shown, wanted);
     if (!difference.empty()) return ::testing::AssertionFailure() << "the last page did not stay: " << difference;
     if (rows[24] != exitLine) {
-        return ::testing::AssertionFailure() << "row 25 is \"" << rows[24] << "\" where the shell's " << exitLine
-                                             << " was wanted";
+        return ::testing::AssertionFailure()
+               << "row 25 is \"" << rows[24] << "\" where the shell's " << exitLine << " was wanted";
     }
     // capture-pane -e gives each colour change as SGR: 49 is the default background.
     const std::vector<std::string> coloured = splitLines(run.paneWithColours());
     if (coloured.size() < 25 || coloured[24].find("\x1b[49m" + exitLine) == std::string::npos) {
-        return ::testing::AssertionFailure() << "the shell's line inherits the page's colours: "
-                                             << (coloured.size() < 25 ? "" : coloured[24]);
+        return ::testing::AssertionFailure()
+               << "the shell's line inherits the page's colours: " << (coloured.size() < 25 ? "" : coloured[24]);
     }
     return ::testing::AssertionSuccess();
 }
@@ -162,8 +163,8 @@ TmuxRun::TmuxRun(TmuxOptions options) {
                << "ulimit -c 0\n"
                << "stty -g > \"$d/before\"\n"
                << "echo ready > \"$d/ready\"\n"
-               << (options.holdStart ? "while [ ! -e \"$d/go\" ]; do sleep 0.01; done\n" : "")
-               << launcher << " \"$d\" '" << options.binary << "'\n"
+               << (options.holdStart ? "while [ ! -e \"$d/go\" ]; do sleep 0.01; done\n" : "") << launcher
+               << " \"$d\" '" << options.binary << "'\n"
                << "status=$?\n"
                << "stty -g > \"$d/after\"\n"
                << "echo \"$status\" > \"$d/status.tmp\" && mv \"$d/status.tmp\" \"$d/status\"\n"
@@ -223,10 +224,9 @@ std::string TmuxRun::paneWithColours() { return tmux({"capture-pane", "-p", "-e"
 
 PaneSnapshot TmuxRun::snapshot() {
     // One tmux client for both: the cursor line comes after the rows.
-    const std::string out =
-        tmux({"capture-pane", "-p", "-t", "t", ";", "display-message", "-p", "-t", "t",
-              "cursor #{cursor_x} #{cursor_y} #{cursor_flag}"})
-            .out;
+    const std::string out = tmux({"capture-pane", "-p", "-t", "t", ";", "display-message", "-p", "-t", "t",
+                                  "cursor #{cursor_x} #{cursor_y} #{cursor_flag}"})
+                                .out;
     PaneSnapshot shot;
     shot.rows = splitLines(out);
     if (shot.rows.empty()) return shot;

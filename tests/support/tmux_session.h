@@ -62,7 +62,7 @@ struct TmuxOptions {
         Wrapper,           // the program under the wrapper script
         InteractiveShell,  // bash with job control; the test types the commands
     };
-    std::string binary;           // the program
+    std::string binary;  // the program
     Pane pane = Pane::Wrapper;
     // The wrapper starts the program only once go() is called, so that keys
     // can be typed before it runs.

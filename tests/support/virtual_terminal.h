@@ -111,7 +111,8 @@ private:
         ++static_cast<VirtualTerminal*>(user)->scrolledOff;
         return 1;
     }
-    static int onUnknownCsi(const char* leader, const long args[], int argcount, const char*, char command, void* user) {
+    static int onUnknownCsi(const char* leader, const long args[], int argcount, const char*, char command,
+                            void* user) {
         std::string text = leader ? leader : "";
         for (int i = 0; i < argcount; ++i) {
             if (i) text += ';';

@@ -159,7 +159,8 @@ TEST(HostileInput, InvalidUtfEightDropsOnlyTheBrokenBytes) {
 
 // A console on white-on-blue with the line input at (row, column).
 struct LineOnConsole {
-    LineOnConsole(std::vector<Key> keys, int row, int column) : terminal(std::vector<std::vector<Key>>{std::move(keys)}) {
+    LineOnConsole(std::vector<Key> keys, int row, int column)
+        : terminal(std::vector<std::vector<Key>>{std::move(keys)}) {
         setColor(console, 15, 1);
         clearScreen(console);
         moveCursor(console, row, column);
@@ -211,7 +212,8 @@ TEST(HostileInput, ALateDeviceAttributesReplyMidTypingIsSwallowed) {
     const std::string typed = std::string("0.9") + std::string(reply) + "3\r";
     // The reply in one read with the typing, and cut at every byte.
     std::vector<std::vector<std::string>> splits = {{typed}};
-    for (std::size_t cut = 4; cut < 3 + reply.size(); ++cut) splits.push_back({typed.substr(0, cut), typed.substr(cut)});
+    for (std::size_t cut = 4; cut < 3 + reply.size(); ++cut)
+        splits.push_back({typed.substr(0, cut), typed.substr(cut)});
     for (const auto& reads : splits) {
         SCOPED_TRACE("first read " + std::to_string(reads[0].size()) + " bytes");
         const Decoded decoded = decodeReads(reads, kEscTimeoutMs - 1);

@@ -8,9 +8,7 @@
 #include <string_view>
 #include <vector>
 
-void PrintTo(const Key& key, std::ostream* out) {
-    *out << "Key{" << int{key.code} << ", " << int{key.scan} << "}";
-}
+void PrintTo(const Key& key, std::ostream* out) { *out << "Key{" << int{key.code} << ", " << int{key.scan} << "}"; }
 
 void PrintTo(const TerminalReply& reply, std::ostream* out) { *out << ::testing::PrintToString(reply.bytes); }
 

@@ -111,10 +111,10 @@ TEST(RendererCursor, ShapesAndVisibility) {
 TEST(RendererCursor, SmallFramesGoOutBareLargerOnesWrapped) {
     struct Step {
         const char* name;
-        int row, column;          // a change: cells from here ("" for none)
+        int row, column;  // a change: cells from here ("" for none)
         std::string_view cells;
-        int cursorColumn;         // the cursor's column afterwards, on row 8
-        std::string_view frame;   // the whole frame, or its start and end when wrapped
+        int cursorColumn;        // the cursor's column afterwards, on row 8
+        std::string_view frame;  // the whole frame, or its start and end when wrapped
         bool wrapped;
     };
     const Step steps[] = {
@@ -248,7 +248,7 @@ TEST(RendererCursor, EndSendsEachResetOnce) {
         const char* name;
         bool visible;
         CursorShape shape;
-        bool redrawPending;  // a stop or resize: the terminal's cursor is not known
+        bool redrawPending;         // a stop or resize: the terminal's cursor is not known
         std::size_t shapes, shows;  // in the end sequence
     };
     const Case cases[] = {

@@ -72,7 +72,8 @@ TEST(RendererText, ControlBytesInCellsShowAsGlyphs) {
     };
     // clang-format on
     Display d = textDisplay();
-    for (std::size_t i = 0; i < std::size(cases); ++i) put(d, 5, static_cast<int>(10 + 2 * i), std::string(1, static_cast<char>(cases[i].byte)), 15, 1);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        put(d, 5, static_cast<int>(10 + 2 * i), std::string(1, static_cast<char>(cases[i].byte)), 15, 1);
     VirtualTerminal vt(80, 25);
     Renderer r;
     std::string frame = renderFrame(r, d, TerminalTraits{}, 80, 25);
@@ -227,7 +228,8 @@ TEST(RendererText, EachColourModeShowsThePcColours) {
         vt.feed(frame);
         for (int row = 1; row <= kViewportRows; ++row) {
             for (int column = 1; column <= 80; ++column) {
-                const ScreenCell& cell = d.cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+                const ScreenCell& cell =
+                    d.cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
                 SCOPED_TRACE("cell " + std::to_string(row) + "," + std::to_string(column));
                 const bool blank = cp437ToUnicode(cell.ch) == U' ';
                 for (bool foreground : {true, false}) {
@@ -235,22 +237,22 @@ TEST(RendererText, EachColourModeShowsThePcColours) {
                     const int pc = foreground ? foregroundOf(cell.attr) : backgroundOf(cell.attr);
                     VTermColor shown = vt.rawColour(row, column, foreground);
                     switch (c.traits.colours) {
-                        case ColourMode::Direct24: {
-                            ASSERT_TRUE(VTERM_COLOR_IS_RGB(&shown));
-                            const Rgb& want = kPcColours[static_cast<std::size_t>(pc)];
-                            EXPECT_EQ(shown.rgb.red, want.red);
-                            EXPECT_EQ(shown.rgb.green, want.green);
-                            EXPECT_EQ(shown.rgb.blue, want.blue);
-                            break;
-                        }
-                        case ColourMode::Cube256:
-                            ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&shown));
-                            EXPECT_EQ(shown.indexed.idx, kNearestPalette[pc]);
-                            break;
-                        case ColourMode::Sgr16:
-                            ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&shown));
-                            EXPECT_EQ(kAnsiToPc[shown.indexed.idx & 7] + (shown.indexed.idx & 8), pc);
-                            break;
+                    case ColourMode::Direct24: {
+                        ASSERT_TRUE(VTERM_COLOR_IS_RGB(&shown));
+                        const Rgb& want = kPcColours[static_cast<std::size_t>(pc)];
+                        EXPECT_EQ(shown.rgb.red, want.red);
+                        EXPECT_EQ(shown.rgb.green, want.green);
+                        EXPECT_EQ(shown.rgb.blue, want.blue);
+                        break;
+                    }
+                    case ColourMode::Cube256:
+                        ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&shown));
+                        EXPECT_EQ(shown.indexed.idx, kNearestPalette[pc]);
+                        break;
+                    case ColourMode::Sgr16:
+                        ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&shown));
+                        EXPECT_EQ(kAnsiToPc[shown.indexed.idx & 7] + (shown.indexed.idx & 8), pc);
+                        break;
                     }
                 }
             }
@@ -391,7 +393,8 @@ TEST(RendererSize, SmallTerminalShowsNoticeThenThePageAgain) {
     // cell of the page is.
     std::string screen;
     for (int row = 1; row <= 20; ++row) screen += vt.text(row, 1, 70) + "\n";
-    for (std::string_view word : {"reattanze", "80x24", "(ora", "70x20)"}) EXPECT_NE(screen.find(word), std::string::npos) << word;
+    for (std::string_view word : {"reattanze", "80x24", "(ora", "70x20)"})
+        EXPECT_NE(screen.find(word), std::string::npos) << word;
     EXPECT_EQ(screen.find(utf8(cp437ToUnicode(0x01))), std::string::npos);
     EXPECT_EQ(renderFrame(r, d, TerminalTraits{}, 70, 20), "") << "the notice stands; nothing else is written";
 
@@ -440,8 +443,8 @@ TEST(RendererSize, UnknownSizeIsTakenAsTheFullPage) {
 
 // A result page like the program's: the frame with its grid, the header and
 // six bobbin rows.
-void drawResultPageLike(Display& d, int column, const std::array<std::array<const char*, 5>, 6>& rows,
-                        const char* kr, const char* width) {
+void drawResultPageLike(Display& d, int column, const std::array<std::array<const char*, 5>, 6>& rows, const char* kr,
+                        const char* width) {
     for (int r = 2; r <= 24; ++r) put(d, r, 1, std::string(80, ' '), 15, 1);
     std::string top = "\xda" + std::string(76, '\xc4') + "\xbf";
     std::string divider = "\xc3" + std::string(76, '\xc4') + "\xb4";
@@ -470,23 +473,24 @@ void drawResultPageLike(Display& d, int column, const std::array<std::array<cons
         int row = 10 + 2 * j;
         put(d, row, 4, std::string(10, ' '), 15, 1);
         const int columns[5] = {5, 22, 39, 54, 69};
-        for (int k = 0; k < 5; ++k) put(d, row, columns[k], rows[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)], 15, 1);
+        for (int k = 0; k < 5; ++k)
+            put(d, row, columns[k], rows[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)], 15, 1);
     }
 }
 
 TEST(RendererBytes, TypicalFramesStaySmall) {
     const std::array<std::array<const char*, 5>, 6> column1{{{" 25 x 25", " 113", "5.32", "12.97", "0.1419"},
-                                                              {" 25 x 30", " 135", "5.27", "11.43", "0.1703"},
-                                                              {" 25 x 35", " 156", "5.23", "10.33", "0.1987"},
-                                                              {" 25 x 40", " 177", "5.19", " 9.51", "0.2271"},
-                                                              {" 25 x 45", " 198", "5.16", " 8.86", "0.2555"},
-                                                              {" 25 x 50", " 219", "5.13", " 8.35", "0.2839"}}};
+                                                             {" 25 x 30", " 135", "5.27", "11.43", "0.1703"},
+                                                             {" 25 x 35", " 156", "5.23", "10.33", "0.1987"},
+                                                             {" 25 x 40", " 177", "5.19", " 9.51", "0.2271"},
+                                                             {" 25 x 45", " 198", "5.16", " 8.86", "0.2555"},
+                                                             {" 25 x 50", " 219", "5.13", " 8.35", "0.2839"}}};
     const std::array<std::array<const char*, 5>, 6> column2{{{" 28 x 28", " 160", "5.05", "11.61", "0.1779"},
-                                                              {" 28 x 34", " 194", "5.00", "10.06", "0.2160"},
-                                                              {" 28 x 40", " 228", "4.96", " 8.96", "0.2541"},
-                                                              {" 28 x 45", " 257", "4.93", " 8.25", "0.2859"},
-                                                              {" 28 x 50", " 285", "4.91", " 7.68", "0.3176"},
-                                                              {" 28 x 56", " 319", "4.88", " 7.12", "0.3557"}}};
+                                                             {" 28 x 34", " 194", "5.00", "10.06", "0.2160"},
+                                                             {" 28 x 40", " 228", "4.96", " 8.96", "0.2541"},
+                                                             {" 28 x 45", " 257", "4.93", " 8.25", "0.2859"},
+                                                             {" 28 x 50", " 285", "4.91", " 7.68", "0.3176"},
+                                                             {" 28 x 56", " 319", "4.88", " 7.12", "0.3557"}}};
     Display d = textDisplay();
     drawResultPageLike(d, 1, column1, "0.32", "25");
     VirtualTerminal vt(80, 25);

@@ -34,7 +34,9 @@ Font8x8 patternFont() {
     Font8x8 font;
     for (int ch = 0; ch < 256; ++ch) {
         font.present[static_cast<std::size_t>(ch)] = true;
-        for (int y = 0; y < 8; ++y) font.glyph[static_cast<std::size_t>(ch)][static_cast<std::size_t>(y)] = static_cast<std::uint8_t>((ch * 37 + y * 11) | 0x10);
+        for (int y = 0; y < 8; ++y)
+            font.glyph[static_cast<std::size_t>(ch)][static_cast<std::size_t>(y)] =
+                static_cast<std::uint8_t>((ch * 37 + y * 11) | 0x10);
     }
     return font;
 }
@@ -220,7 +222,8 @@ TEST(RendererSixel, DecodesToTheExactPixelsAtEachFactor) {
         EXPECT_TRUE(decoded.rgbRegisters);
         for (int colour = 0; colour < 16; ++colour) {
             const Rgb& rgb = kPcColours[static_cast<std::size_t>(colour)];
-            std::array<int, 3> expected{(rgb.red * 100 + 127) / 255, (rgb.green * 100 + 127) / 255, (rgb.blue * 100 + 127) / 255};
+            std::array<int, 3> expected{(rgb.red * 100 + 127) / 255, (rgb.green * 100 + 127) / 255,
+                                        (rgb.blue * 100 + 127) / 255};
             EXPECT_EQ(decoded.palette[colour], expected) << "register " << colour;
         }
         int wrong = 0;
@@ -283,8 +286,12 @@ TEST(RendererSixel, TitleFramesCarryThePictureCentredInThePage) {
         const int factor = place.factor;
         ASSERT_EQ(decoded.width, place.offsetX + 320 * factor);
         ASSERT_EQ(decoded.height, place.offsetY + 200 * factor);
-        if (c.maxWidth > 0) { EXPECT_LE(decoded.width, c.maxWidth); }
-        if (c.maxHeight > 0) { EXPECT_LE(decoded.height, c.maxHeight); }
+        if (c.maxWidth > 0) {
+            EXPECT_LE(decoded.width, c.maxWidth);
+        }
+        if (c.maxHeight > 0) {
+            EXPECT_LE(decoded.height, c.maxHeight);
+        }
         // Centred: the picture's margins in the page's area differ by less than a pixel of the factor.
         const int left = (place.column - 1) * c.cellWidth + place.offsetX;
         const int right = 80 * c.cellWidth - left - 320 * factor;
@@ -332,8 +339,12 @@ TEST(RendererKitty, Base64MatchesTheStandardVectors) {
         const char* name;
         std::string_view in, out;
     };
-    const Case cases[] = {{"empty", "", ""},           {"one byte", "f", "Zg=="},     {"two bytes", "fo", "Zm8="},
-                          {"three bytes", "foo", "Zm9v"}, {"six bytes", "foobar", "Zm9vYmFy"}, {"high bytes", std::string_view("\xff\xfe\x00", 3), "//4A"}};
+    const Case cases[] = {{"empty", "", ""},
+                          {"one byte", "f", "Zg=="},
+                          {"two bytes", "fo", "Zm8="},
+                          {"three bytes", "foo", "Zm9v"},
+                          {"six bytes", "foobar", "Zm9vYmFy"},
+                          {"high bytes", std::string_view("\xff\xfe\x00", 3), "//4A"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(base64(c.in), c.out);
@@ -351,7 +362,8 @@ TEST(RendererKitty, ChunksInflateToThePicture) {
                           {"into its first cell", 3, 0, 0, 6, 14}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<KittyCommand> commands = kittyCommands(kittyImage(picture, c.factor, c.columns, c.rows, c.offsetX, c.offsetY));
+        std::vector<KittyCommand> commands =
+            kittyCommands(kittyImage(picture, c.factor, c.columns, c.rows, c.offsetX, c.offsetY));
         ASSERT_FALSE(commands.empty());
         const auto& first = commands.front().keys;
         EXPECT_EQ(first.at("a"), "T");
@@ -377,9 +389,11 @@ TEST(RendererKitty, ChunksInflateToThePicture) {
         int wrong = 0;
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
-                const Rgb& rgb = kPcColours[picture[static_cast<std::size_t>(y / c.factor)][static_cast<std::size_t>(x / c.factor)]];
+                const Rgb& rgb =
+                    kPcColours[picture[static_cast<std::size_t>(y / c.factor)][static_cast<std::size_t>(x / c.factor)]];
                 std::size_t at = static_cast<std::size_t>((y * width + x) * 3);
-                if (static_cast<std::uint8_t>(pixels[at]) != rgb.red || static_cast<std::uint8_t>(pixels[at + 1]) != rgb.green ||
+                if (static_cast<std::uint8_t>(pixels[at]) != rgb.red ||
+                    static_cast<std::uint8_t>(pixels[at + 1]) != rgb.green ||
                     static_cast<std::uint8_t>(pixels[at + 2]) != rgb.blue)
                     ++wrong;
             }
@@ -413,7 +427,8 @@ TEST(RendererKitty, TitleReplacesItsImageAndDeletesItAtTheEnd) {
     std::string next = renderFrame(r, console.display, traits, 100, 40);
     commands = kittyCommands(next);
     ASSERT_FALSE(commands.empty());
-    EXPECT_EQ(commands.front().keys.at("i"), std::to_string(kTitleImageId)) << "the same id: the new image replaces the old";
+    EXPECT_EQ(commands.front().keys.at("i"), std::to_string(kTitleImageId))
+        << "the same id: the new image replaces the old";
     EXPECT_EQ(next.find("a=d"), std::string::npos);
     const KittyTransmission sent = kittyPixels(commands, 640u * 400u * 3u);
     ASSERT_EQ(sent.fault, "");

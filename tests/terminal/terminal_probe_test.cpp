@@ -75,35 +75,31 @@ ProbeRun runProbe(const ScriptedTerminal& terminal, const ProbeEnvironment& envi
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-const ScriptedTerminal kXterm{
-    {{kXtversionQuery, "\x1bP>|XTerm(379)\x1b\\"},
-     {"\x1bP$q q\x1b\\", "\x1bP1$r2 q\x1b\\"},
-     {kSyncQuery, "\x1b[?2026;0$y"},
-     {kRgbQuery, "\x1bP0+r524742\x1b\\"},
-     {kColorsQuery, "\x1bP1+r636F6C6F7273=323536\x1b\\"},
-     {kSgrQuery, "\x1bP1$r0;48:2::1:2:3m\x1b\\"}},
-    "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",
-    ""};
+const ScriptedTerminal kXterm{{{kXtversionQuery, "\x1bP>|XTerm(379)\x1b\\"},
+                               {"\x1bP$q q\x1b\\", "\x1bP1$r2 q\x1b\\"},
+                               {kSyncQuery, "\x1b[?2026;0$y"},
+                               {kRgbQuery, "\x1bP0+r524742\x1b\\"},
+                               {kColorsQuery, "\x1bP1+r636F6C6F7273=323536\x1b\\"},
+                               {kSgrQuery, "\x1bP1$r0;48:2::1:2:3m\x1b\\"}},
+                              "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",
+                              ""};
 
-const ScriptedTerminal kXtermVt340{
-    {{kXtversionQuery, "\x1bP>|XTerm(379)\x1b\\"},
-     {kSixelLimitQuery, "\x1b[?2;0;1000;925S"},
-     {kSyncQuery, "\x1b[?2026;0$y"},
-     {kColorsQuery, "\x1bP1+r636F6C6F7273=323536\x1b\\"}},
-    "\x1b[?63;1;2;4;6;9;15;22c",
-    ""};
+const ScriptedTerminal kXtermVt340{{{kXtversionQuery, "\x1bP>|XTerm(379)\x1b\\"},
+                                    {kSixelLimitQuery, "\x1b[?2;0;1000;925S"},
+                                    {kSyncQuery, "\x1b[?2026;0$y"},
+                                    {kColorsQuery, "\x1bP1+r636F6C6F7273=323536\x1b\\"}},
+                                   "\x1b[?63;1;2;4;6;9;15;22c",
+                                   ""};
 
-const ScriptedTerminal kKitty{
-    {{kXtversionQuery, "\x1bP>|kitty(0.26.5)\x1b\\"},
-     {"\x1b[16t", "\x1b[6;20;9t"},
-     {"\x1bP$q q\x1b\\", "\x1bP1$r1 q\x1b\\"},
-     {kSyncQuery, "\x1b[?2026;2$y"},
-     {kKittyQuery, kKittyOk}},
-    "\x1b[?62;c",
-    ""};
+const ScriptedTerminal kKitty{{{kXtversionQuery, "\x1bP>|kitty(0.26.5)\x1b\\"},
+                               {"\x1b[16t", "\x1b[6;20;9t"},
+                               {"\x1bP$q q\x1b\\", "\x1bP1$r1 q\x1b\\"},
+                               {kSyncQuery, "\x1b[?2026;2$y"},
+                               {kKittyQuery, kKittyOk}},
+                              "\x1b[?62;c",
+                              ""};
 
-const ScriptedTerminal kVte{
-    {{"\x1b[14t", "\x1b[4;625;800t"}, {kSyncQuery, "\x1b[?2026;4$y"}}, "\x1b[?65;1;9c", ""};
+const ScriptedTerminal kVte{{{"\x1b[14t", "\x1b[4;625;800t"}, {kSyncQuery, "\x1b[?2026;4$y"}}, "\x1b[?65;1;9c", ""};
 
 const ScriptedTerminal kTmux{{{kXtversionQuery, "\x1bP>|tmux 3.3a\x1b\\"}}, "\x1b[?1;2c", ""};
 

@@ -39,7 +39,8 @@ int cellsOnBackground(const std::string& row, const std::string& background) {
             if (end == std::string::npos) break;
             const std::string parameters = row.substr(i + 2, end - i - 2);
             if (parameters.empty() || parameters == "0" || parameters == "49") current.clear();
-            if (parameters.rfind("48;", 0) == 0 || (parameters.size() == 2 && parameters[0] == '4')) current = parameters;
+            if (parameters.rfind("48;", 0) == 0 || (parameters.size() == 2 && parameters[0] == '4'))
+                current = parameters;
             i = end + 1;
             continue;
         }
@@ -246,7 +247,8 @@ TEST_F(CommandLineEndToEnd, HelpVersionAndUsageErrors) {
 
     for (const char* flag : {"--help", "--version"}) {
         SCOPED_TRACE(flag);
-        const ProcessResult full = runProcess({"sh", "-c", std::string(REATTANZE_BINARY) + " " + flag + " >/dev/full"}, dir_);
+        const ProcessResult full =
+            runProcess({"sh", "-c", std::string(REATTANZE_BINARY) + " " + flag + " >/dev/full"}, dir_);
         EXPECT_EQ(full.status, 1) << "an answer that could not be written is a failure";
         EXPECT_FALSE(full.err.empty());
     }

@@ -122,7 +122,7 @@ TEST(CursorBox, StandsWhereAndAsTheConsoleShowsIt) {
         bool visible;
         CursorShape shape;
         CursorBox expected;
-    // clang-format off
+        // clang-format off
     } cases[] = {
         {"underline in overwrite", DisplayMode::Text, 80, 2, 3, true, CursorShape::Underline,
          {true, 16, 16 + 13, 8, 2, kPcColours[14]}},

@@ -87,10 +87,12 @@ int main(int argc, char** argv) {
         if (stop == 0 && shown.mode == DisplayMode::Graphics320x200) {
             std::vector<std::uint8_t> picture;
             for (int y = 0; y < kPixelHeight; ++y)
-                for (int x = 0; x < kPixelWidth; ++x) picture.push_back(static_cast<std::uint8_t>(shownColour(shown, x, y)));
+                for (int x = 0; x < kPixelWidth; ++x)
+                    picture.push_back(static_cast<std::uint8_t>(shownColour(shown, x, y)));
             ok = writeFile(base + "-title.bin", picture.data(), picture.size()) && ok;
         }
-        ok = writeFile(base + "-" + std::to_string(stop) + ".rgba", imageOf(shown, *textFont)->data(), kCanvasBytes) && ok;
+        ok = writeFile(base + "-" + std::to_string(stop) + ".rgba", imageOf(shown, *textFont)->data(), kCanvasBytes) &&
+             ok;
         bellsAtStop.push_back(terminal.bells);
     };
     const ScriptedRun run = runScripted([&] { return runProgram(*state); });

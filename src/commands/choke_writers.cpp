@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "commands/inputs_text.h"
+#include "commands/json_text.h"
 #include "commands/number_text.h"
 #include "console/bobbin_label.h"
 
@@ -78,44 +79,6 @@ void appendAlternatives(std::string& text, const ChokeChoice& choice) {
                 padded(wireText(design.wire), 15, false) + padded(figure(design.fill), 9, true) + "   " +
                 figure(design.spacer) + " mm\n";
     }
-}
-
-// A JSON object written member by member.
-struct JsonObject {
-    std::string text = "{";
-
-    void key(std::string_view name) {
-        if (text.size() > 1) text += ',';
-        text += '"';
-        text += name;
-        text += "\":";
-    }
-    void number(std::string_view name, double value) {
-        key(name);
-        text += shortestDecimal(value);
-    }
-    void single(std::string_view name, float value) {
-        key(name);
-        text += shortestDecimal(value);
-    }
-    void whole(std::string_view name, int value) {
-        key(name);
-        text += std::to_string(value);
-    }
-    void raw(std::string_view name, const std::string& json) {
-        key(name);
-        text += json;
-    }
-    std::string close() { return text + '}'; }
-};
-
-std::string jsonString(std::string_view value) {
-    std::string text = "\"";
-    for (char c : value) {
-        if (c == '"' || c == '\\') text += '\\';
-        text += c;
-    }
-    return text + '"';
 }
 
 std::string jsonBobbin(const BobbinDesign& design) {
@@ -210,7 +173,7 @@ std::string chokeSheetJson(const ChokeInputs& inputs, const DesignTables& tables
     sheet.number("voltage_v", inputs.voltage);
     sheet.number("frequency_hz", supplyFrequency(tables));
     sheet.number("reactive_power_va", choice.reactivePower);
-    sheet.raw("class", jsonString(std::string(1, inputs.rating.insulationClass.letter)));
+    sheet.string("class", std::string_view(&inputs.rating.insulationClass.letter, 1));
     sheet.single("ws", inputs.rating.ws);
     sheet.single("ks", inputs.rating.Ks);
     sheet.single("b", inputs.rating.B);
@@ -235,13 +198,13 @@ std::string chokeSheetJson(const ChokeInputs& inputs, const DesignTables& tables
     sheet.number("copper_mass_kg", d.copperMass);
     std::string warnings = "[";
     for (ChokeWarning warning : choice.warnings) {
-        if (warnings.size() > 1) warnings += ',';
+        if (warnings.size() > 1) warnings += ", ";
         warnings += jsonString(chokeWarningText(warning, choice));
     }
     sheet.raw("warnings", warnings + "]");
     std::string alternatives = "[";
     for (const BobbinDesign& design : choice.alternatives) {
-        if (alternatives.size() > 1) alternatives += ',';
+        if (alternatives.size() > 1) alternatives += ", ";
         alternatives += jsonAlternative(design);
     }
     sheet.raw("alternatives", alternatives + "]");

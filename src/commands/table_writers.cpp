@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "commands/inputs_text.h"
+#include "commands/json_text.h"
 #include "commands/number_text.h"
 #include "console/bobbin_label.h"
 #include "console/number_format.h"
@@ -82,56 +83,37 @@ void appendCsvRow(std::string& text, const std::string& inputs, const DesignTabl
     text += '\n';
 }
 
-void appendJsonMember(std::string& text, std::string_view key, float value) {
-    text += '"';
-    text += key;
-    text += "\": ";
-    appendShortestDecimal(text, value);
-}
-
-void appendJsonBobbin(std::string& text, const DesignTables& tables, const DesignInputs& inputs, int column,
-                      int bobbin) {
+std::string jsonBobbin(const DesignTables& tables, const DesignInputs& inputs, int column, int bobbin) {
     const RatingRow rating = computeRatingRow(inputs, tables, column, bobbin);
-    text += "  {\"column_mm\": ";
-    appendWhole(text, tables.columnWidth[column]);
-    text += ", \"stack_mm\": ";
-    appendWhole(text, tables.stackHeight[column][bobbin]);
-    text += ", ";
-    appendJsonMember(text, "kr", tables.Kr[column]);
-    text += ", ";
-    appendJsonMember(text, "power_va", rating.power);
-    text += ", ";
-    appendJsonMember(text, "current_density_a_mm2", rating.currentDensity);
-    text += ", ";
-    appendJsonMember(text, "voltage_drop_pct", rating.voltageDrop);
-    text += ", ";
-    appendJsonMember(text, "volts_per_turn", rating.voltsPerTurn);
-    text += '}';
+    JsonObject object;
+    object.whole("column_mm", static_cast<int>(tables.columnWidth[column]));
+    object.whole("stack_mm", static_cast<int>(tables.stackHeight[column][bobbin]));
+    object.single("kr", tables.Kr[column]);
+    object.single("power_va", rating.power);
+    object.single("current_density_a_mm2", rating.currentDensity);
+    object.single("voltage_drop_pct", rating.voltageDrop);
+    object.single("volts_per_turn", rating.voltsPerTurn);
+    return object.close();
 }
 
 // The object of one combination, its bobbins one to a line.
 void appendJsonTable(std::string& text, const DesignTables& tables, const DesignInputs& inputs,
                      std::span<const int> columns) {
-    text += "{\"class\": \"";
-    text += inputs.insulationClass.letter;
-    text += "\", ";
-    appendJsonMember(text, "ws", inputs.ws);
-    text += ", ";
-    appendJsonMember(text, "ks", inputs.Ks);
-    text += ", ";
-    appendJsonMember(text, "b", inputs.B);
-    text += ", ";
-    appendJsonMember(text, "correction", inputs.densityCorrection);
-    text += ", \"bobbins\": [";
-    bool first = true;
+    JsonObject table;
+    table.string("class", std::string_view(&inputs.insulationClass.letter, 1));
+    table.single("ws", inputs.ws);
+    table.single("ks", inputs.Ks);
+    table.single("b", inputs.B);
+    table.single("correction", inputs.densityCorrection);
+    std::string bobbins = "[";
     for (int column : columns) {
         for (int bobbin = 1; bobbin <= kBobbinCount; ++bobbin) {
-            text += first ? "\n" : ",\n";
-            first = false;
-            appendJsonBobbin(text, tables, inputs, column, bobbin);
+            bobbins += bobbins.size() > 1 ? ",\n  " : "\n  ";
+            bobbins += jsonBobbin(tables, inputs, column, bobbin);
         }
     }
-    text += "\n]}";
+    table.raw("bobbins", bobbins + "\n]");
+    text += table.close();
 }
 
 }  // namespace

@@ -3,25 +3,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "design/rating.h"
+#include "rating_bench.h"
 #include "scripted_run.h"
 #include "terminal/page_cells.h"
 #include "terminal/renderer.h"
 
 namespace {
-
-DesignInputs workedExample() {
-    DesignInputs inputs;
-    inputs.classChoice = 3;
-    inputs.insulationClass = insulationClassFor(3);
-    inputs.lossChoice = 2;
-    inputs.ws = lossFigureFor(2);
-    inputs.Ks = 0.93f;
-    inputs.B = 1.1f;
-    inputs.densityCorrection = 1.0f;
-    inputs.column = 1;
-    return inputs;
-}
 
 // The result pages of columns 1 and 2 as the program draws them.
 struct ResultPages {
@@ -44,20 +31,6 @@ const ResultPages& resultPages() {
     return pages;
 }
 
-void BM_computeRatingRow(benchmark::State& state) {
-    DesignTables tables;
-    loadDesignTables(tables);
-    DesignInputs inputs = workedExample();
-    int column = 1;
-    int bobbin = 1;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(computeRatingRow(inputs, tables, column, bobbin));
-        if (++bobbin > kBobbinCount) {
-            bobbin = 1;
-            column = column % kColumnCount + 1;
-        }
-    }
-}
 BENCHMARK(BM_computeRatingRow);
 
 void BM_renderFrameFullPage(benchmark::State& state) {

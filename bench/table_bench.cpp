@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "commands/table_command.h"
-#include "design/rating.h"
+#include "rating_bench.h"
 
 extern char** environ;
 
@@ -132,32 +132,6 @@ int measureProcesses(const std::string& program) {
     return ratio <= kProcessGoalRatio ? 0 : 1;
 }
 
-DesignInputs defaults() {
-    DesignInputs inputs;
-    inputs.classChoice = 3;
-    inputs.insulationClass = insulationClassFor(3);
-    inputs.lossChoice = 2;
-    inputs.ws = lossFigureFor(2);
-    inputs.Ks = 0.93f;
-    inputs.B = 1.1f;
-    inputs.densityCorrection = 1.0f;
-    return inputs;
-}
-
-void BM_computeRatingRow(benchmark::State& state) {
-    DesignTables tables;
-    loadDesignTables(tables);
-    const DesignInputs inputs = defaults();
-    int column = 1;
-    int bobbin = 1;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(computeRatingRow(inputs, tables, column, bobbin));
-        if (++bobbin > kBobbinCount) {
-            bobbin = 1;
-            column = column % kColumnCount + 1;
-        }
-    }
-}
 BENCHMARK(BM_computeRatingRow);
 
 void BM_tableSweepCsv(benchmark::State& state) {

@@ -1,4 +1,5 @@
 #include "commands/choke_command.h"
+#include "support/command_run.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -12,18 +13,7 @@
 
 namespace {
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Outcome choke(const std::vector<std::string>& arguments) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = runChokeCommand(arguments, out, err);
-    return {status, out.str(), err.str()};
-}
+CommandOutcome choke(const std::vector<std::string>& arguments) { return runCommand(runChokeCommand, arguments); }
 
 // 10 mH at 5 A with the default settings, the case the winding design's
 // own test works out by hand.
@@ -70,45 +60,45 @@ TEST(ChokeCommand, WorkedCaseSheet) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome run = choke(c.arguments);
+        const CommandOutcome run = choke(c.arguments);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, kWorkedSheet);
         EXPECT_EQ(run.err, "");
     }
     // From current and voltage the inductance comes back to 10 mH, and the
     // design with it.
-    const Outcome fromVoltage = choke({"--current", "5", "--voltage", "15.707963267948966"});
+    const CommandOutcome fromVoltage = choke({"--current", "5", "--voltage", "15.707963267948966"});
     EXPECT_EQ(fromVoltage.out, kWorkedSheet);
 }
 
 TEST(ChokeCommand, SheetWithStrandsWarningsAndNoAlternative) {
     // 2.5 V at 40 A on 25 x 30: 7.52 mm² in two strands; 200 VA on 25 x 25,
     // of too little power and room; 10 H at 10 mA: a 0.004 mm gap.
-    const Outcome strands = choke({"--voltage", "2.5", "--current", "40", "--bobbin", "25x30"});
+    const CommandOutcome strands = choke({"--voltage", "2.5", "--current", "40", "--bobbin", "25x30"});
     EXPECT_NE(strands.out.find("\nbobbin (given)   25 x 30\n"), std::string::npos);
     EXPECT_NE(strands.out.find("\nwire             2 x 2.24 mm\n"), std::string::npos);
 
-    const Outcome imposed = choke({"--voltage", "20", "--current", "10", "--bobbin", "25x25"});
+    const CommandOutcome imposed = choke({"--voltage", "20", "--current", "10", "--bobbin", "25x25"});
     EXPECT_EQ(imposed.status, 0);
     EXPECT_NE(imposed.out.find("\nwarning: bobbin 25 x 25 rates 113.2 VA, less than the 200.0 VA of the choke\n"
                                "warning: copper fill 0.6048 above the Kr 0.32 of column 25: the winding may not go "
                                "into the window\n"),
               std::string::npos);
 
-    const Outcome gap = choke({"--inductance", "10H", "--current", "0.01"});
+    const CommandOutcome gap = choke({"--inductance", "10H", "--current", "0.01"});
     EXPECT_NE(gap.out.find("\nwarning: total gap 0.003605 mm below 0.1 mm, of the order of the laminations' own "
                            "joints: expect less inductance than asked\n"),
               std::string::npos);
 
     // 2200 VA at the default settings: only 50 x 100, rated 2582 VA, has the room.
-    const Outcome largest = choke({"--voltage", "220", "--current", "10"});
+    const CommandOutcome largest = choke({"--voltage", "220", "--current", "10"});
     EXPECT_EQ(largest.status, 0);
     EXPECT_NE(largest.out.find("\nbobbin           50 x 100\n"), std::string::npos);
     EXPECT_TRUE(largest.out.ends_with("\n\nno other bobbin carries it\n"));
 }
 
 TEST(ChokeCommand, JsonHoldsEveryFigureExactly) {
-    const Outcome run = choke({"--inductance", "10mH", "--current", "5", "--format", "json"});
+    const CommandOutcome run = choke({"--inductance", "10mH", "--current", "5", "--format", "json"});
     ASSERT_EQ(run.status, 0);
     ASSERT_TRUE(nlohmann::json::accept(run.out));
     const nlohmann::json sheet = nlohmann::json::parse(run.out);
@@ -172,12 +162,12 @@ TEST(ChokeCommand, FarOutInputsStayValidJsonAndText) {
     };
     for (std::vector<std::string> arguments : cases) {
         SCOPED_TRACE(arguments[1] + " " + arguments[3]);
-        const Outcome sheet = choke(arguments);
+        const CommandOutcome sheet = choke(arguments);
         for (char c : sheet.out) {
             EXPECT_TRUE(c == '\n' || (c >= ' ' && c <= '~')) << "byte " << static_cast<int>(c);
         }
         arguments.insert(arguments.end(), {"--format", "json"});
-        const Outcome run = choke(arguments);
+        const CommandOutcome run = choke(arguments);
         EXPECT_EQ(run.status, sheet.status);
         if (run.status != 0) {
             EXPECT_EQ(run.out, "");
@@ -215,7 +205,7 @@ TEST(ChokeCommand, NoDesignIsAFailureOfOneLine) {
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome run = choke(c.arguments);
+        const CommandOutcome run = choke(c.arguments);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "reattanze choke: " + std::string(c.message) + "\n");
         EXPECT_EQ(run.out, "");
@@ -270,7 +260,7 @@ TEST(ChokeCommand, BadInvocationsWriteOneLineAndNothingElse) {
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome run = choke(c.arguments);
+        const CommandOutcome run = choke(c.arguments);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err, "reattanze choke: " + std::string(c.message) + "\n");
         EXPECT_EQ(run.out, "");
@@ -278,7 +268,7 @@ TEST(ChokeCommand, BadInvocationsWriteOneLineAndNothingElse) {
 }
 
 TEST(ChokeCommand, Help) {
-    const Outcome run = choke({"--current", "5", "--help"});
+    const CommandOutcome run = choke({"--current", "5", "--help"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, chokeUsageText());
     EXPECT_EQ(run.err, "");

@@ -16,6 +16,7 @@
 #include "design/rating.h"
 #include "screens/page_frame.h"
 #include "screens/result_page.h"
+#include "support/command_run.h"
 #include "support/csv_reader.h"
 #include "support/screen_dump.h"
 #include "support/scripted_terminal.h"
@@ -25,18 +26,7 @@ namespace {
 // JSON numbers read straight to singles (strtof), so a read-back compares exactly.
 using SingleJson = nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, float>;
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Outcome table(const std::vector<std::string>& arguments) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = runTableCommand(arguments, out, err);
-    return {status, out.str(), err.str()};
-}
+CommandOutcome table(const std::vector<std::string>& arguments) { return runCommand(runTableCommand, arguments); }
 
 float single(std::string_view text) {
     float value = 0;
@@ -136,7 +126,7 @@ struct RandomDesigns : ::testing::Test {
 
 TEST_F(RandomDesigns, TextRowsAreThePageDigits) {
     for (const Design& design : designs) {
-        const Outcome run = table(design.arguments);
+        const CommandOutcome run = table(design.arguments);
         ASSERT_EQ(run.status, 0);
         std::istringstream lines(run.out);
         std::string line;
@@ -169,7 +159,7 @@ TEST_F(RandomDesigns, TextRowsAreThePageDigits) {
 
 TEST_F(RandomDesigns, CsvValuesReadBackAsTheHeldSingles) {
     for (const Design& design : designs) {
-        const Outcome run = table(withFormat(design.arguments, "csv"));
+        const CommandOutcome run = table(withFormat(design.arguments, "csv"));
         ASSERT_EQ(run.status, 0);
         const std::optional<CsvRecords> records = readCsv(run.out);
         ASSERT_TRUE(records.has_value());
@@ -203,7 +193,7 @@ TEST_F(RandomDesigns, CsvValuesReadBackAsTheHeldSingles) {
 
 TEST_F(RandomDesigns, JsonValuesReadBackAsTheHeldSingles) {
     for (const Design& design : designs) {
-        const Outcome run = table(withFormat(design.arguments, "json"));
+        const CommandOutcome run = table(withFormat(design.arguments, "json"));
         ASSERT_EQ(run.status, 0);
         ASSERT_TRUE(SingleJson::accept(run.out));
         const SingleJson document = SingleJson::parse(run.out);
@@ -242,11 +232,11 @@ TEST_F(RandomDesigns, JsonValuesReadBackAsTheHeldSingles) {
 }
 
 TEST(TableCommand, DefaultsFirstBobbinInEachFormat) {
-    const Outcome csv = table({"--format=csv", "--column=25"});
+    const CommandOutcome csv = table({"--format=csv", "--column=25"});
     EXPECT_EQ(csv.out.substr(csv.out.find('\n') + 1, csv.out.find('\n', csv.out.find('\n') + 1) - csv.out.find('\n')),
               "B,1.7,0.93,1.1,1,25,25,0.32,113.17814,5.3157268,12.9697485,0.14194125\n");
 
-    const Outcome text = table({"--column", "25"});
+    const CommandOutcome text = table({"--column", "25"});
     std::istringstream lines(text.out);
     std::string legend, blank, heading, first;
     std::getline(lines, legend);
@@ -267,8 +257,8 @@ TEST(TableCommand, ExtremeCornersStayValidCsvAndJson) {
     csv.insert(csv.end(), {"--format", "csv"});
     std::vector<std::string> json = sweep;
     json.insert(json.end(), {"--format", "json"});
-    const Outcome csvRun = table(csv);
-    const Outcome jsonRun = table(json);
+    const CommandOutcome csvRun = table(csv);
+    const CommandOutcome jsonRun = table(json);
     const std::optional<CsvRecords> records = readCsv(csvRun.out);
     ASSERT_TRUE(records.has_value());
     EXPECT_EQ(records->size(), 1u + 32 * 42);
@@ -277,8 +267,8 @@ TEST(TableCommand, ExtremeCornersStayValidCsvAndJson) {
 }
 
 TEST(TableCommand, SweepOrderAndCount) {
-    const Outcome run = table({"--class", "F,a", "--loss", "1.3,2.3", "--stacking", "0.96,0.9", "--induction",
-                               "1.3,0.9", "--correction", "1.3,0.9", "--column", "50,28", "--format", "csv"});
+    const CommandOutcome run = table({"--class", "F,a", "--loss", "1.3,2.3", "--stacking", "0.96,0.9", "--induction",
+                                      "1.3,0.9", "--correction", "1.3,0.9", "--column", "50,28", "--format", "csv"});
     ASSERT_EQ(run.status, 0);
     const std::optional<CsvRecords> records = readCsv(run.out);
     ASSERT_TRUE(records.has_value());
@@ -331,13 +321,13 @@ TEST(TableCommand, SweepOrderAndCount) {
         EXPECT_EQ(single(r[11]), held.voltsPerTurn);
     }
 
-    const Outcome text = table({"--class", "F,A", "--induction", "1.3,0.9,1.0", "--column", "50,28"});
+    const CommandOutcome text = table({"--class", "F,A", "--induction", "1.3,0.9,1.0", "--column", "50,28"});
     std::size_t headings = 0;
     std::istringstream lines(text.out);
     for (std::string line; std::getline(lines, line);) headings += line.starts_with("class ");
     EXPECT_EQ(headings, 2u * 3u * 2u);
 
-    const Outcome json =
+    const CommandOutcome json =
         table({"--class", "F,A", "--induction", "1.3,0.9,1.0", "--column", "50,28", "--format", "json"});
     const SingleJson document = SingleJson::parse(json.out);
     ASSERT_EQ(document.at("tables").size(), 6u);
@@ -376,7 +366,7 @@ TEST(TableCommand, BadInvocationsWriteOneLineAndNothingElse) {
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome run = table(c.arguments);
+        const CommandOutcome run = table(c.arguments);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err, "reattanze table: " + std::string(c.message) + "\n");
         EXPECT_EQ(run.out, "");
@@ -432,7 +422,7 @@ TEST(TableCommand, ASweepTooBigToHoldStopsAtTheFirstFailedWrite) {
 }
 
 TEST(TableCommand, Help) {
-    const Outcome run = table({"--class", "F", "--help"});
+    const CommandOutcome run = table({"--class", "F", "--help"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, tableUsageText());
     EXPECT_EQ(run.err, "");

@@ -90,15 +90,20 @@ std::string jsonBobbin(const BobbinDesign& design) {
     return bobbin.close();
 }
 
+// What the winder needs of any bobbin, the chosen one and the alternatives.
+void addWinding(JsonObject& object, const BobbinDesign& design) {
+    object.number("turns", design.turns);
+    object.number("strands", design.wire.strands);
+    object.number("wire_diameter_mm", design.wire.diameter);
+    object.number("fill", design.fill);
+    object.number("gap_total_mm", design.gap.length);
+    object.number("spacer_mm", design.spacer);
+}
+
 std::string jsonAlternative(const BobbinDesign& design) {
     JsonObject alternative;
     alternative.raw("bobbin", jsonBobbin(design));
-    alternative.number("turns", design.turns);
-    alternative.number("strands", design.wire.strands);
-    alternative.number("wire_diameter_mm", design.wire.diameter);
-    alternative.number("fill", design.fill);
-    alternative.number("gap_total_mm", design.gap.length);
-    alternative.number("spacer_mm", design.spacer);
+    addWinding(alternative, design);
     return alternative.close();
 }
 
@@ -180,13 +185,8 @@ std::string chokeSheetJson(const ChokeInputs& inputs, const DesignTables& tables
     sheet.single("correction", inputs.rating.densityCorrection);
     sheet.raw("bobbin", jsonBobbin(d));
     sheet.raw("bobbin_imposed", inputs.bobbinImposed ? "true" : "false");
-    sheet.number("fill", d.fill);
-    sheet.number("turns", d.turns);
-    sheet.number("strands", d.wire.strands);
-    sheet.number("wire_diameter_mm", d.wire.diameter);
+    addWinding(sheet, d);
     sheet.number("current_density_a_mm2", d.currentDensity);
-    sheet.number("gap_total_mm", d.gap.length);
-    sheet.number("spacer_mm", d.spacer);
     sheet.number("flux_density_t", d.fluxDensity);
     sheet.number("mean_turn_mm", d.meanTurn);
     sheet.number("resistance_ohm", d.resistance);

@@ -100,7 +100,7 @@ int changedCellCount(const PageGrid& before, const PageGrid& after) {
 }
 
 BoundCount changedRunsBound(BoundState& s, const PageGrid& before, const PageGrid& after, int cursorRow,
-                            int cursorColumn) {
+                            int cursorColumn, bool shapeChanged) {
     BoundCount count;
     for (int r = 0; r < kPageRows; ++r) {
         const auto& was = before[static_cast<std::size_t>(r)];
@@ -129,5 +129,13 @@ BoundCount changedRunsBound(BoundState& s, const PageGrid& before, const PageGri
         }
     }
     if (cursorRow > 0) moveTo(s, cursorRow, cursorColumn, count);
+
+    constexpr std::size_t kSynchronizedBytes = 16;  // ESC[?2026h ... ESC[?2026l
+    constexpr std::size_t kVisibilityBytes = 6;     // ESC[?25h or ESC[?25l
+    constexpr std::size_t kShapeBytes = 5;          // ESC[n q
+    if (s.synchronizedOutput && count.runs >= 2) count.envelopeBytes += kSynchronizedBytes;
+    if ((cursorRow > 0) != s.cursorShown) count.envelopeBytes += kVisibilityBytes;
+    if (shapeChanged) count.envelopeBytes += kShapeBytes;
+    s.cursorShown = cursorRow > 0;
     return count;
 }

@@ -18,7 +18,12 @@
 //   "ESC[38;2;255;255;255m" in 24-bit); a blank needs only its background, a
 //   full block only its foreground;
 // - a visible cursor costs the shortest move to its place after the cells.
-// Not counted: synchronized output, cursor hiding and showing, cursor shape.
+// Apart from the cells (`bytes()`), what the terminal needs around them is
+// counted on its own (`envelopeBytes`, in `wholeBytes()`): ESC[?2026h and
+// ESC[?2026l around a change of two runs or more where the terminal takes
+// synchronized output, so that it never shows half a change; ESC[?25h or
+// ESC[?25l where the cursor appears or goes; a cursor shape that changes,
+// as DECSCUSR (ESC[n SP q).
 // The cursor and the pen carry over from one change to the next.
 
 #include <cstddef>
@@ -34,6 +39,8 @@ struct BoundState {
     int penFg = 7;
     int penBg = 0;
     ColourMode colours = ColourMode::Sgr16;
+    bool synchronizedOutput = false;  // the terminal takes mode 2026
+    bool cursorShown = false;         // the cursor is visible before the change
 };
 
 struct BoundCount {
@@ -43,12 +50,15 @@ struct BoundCount {
     std::size_t moveBytes = 0;
     std::size_t sgrBytes = 0;
     std::size_t textBytes = 0;
+    std::size_t envelopeBytes = 0;
     std::size_t bytes() const { return moveBytes + sgrBytes + textBytes; }
+    std::size_t wholeBytes() const { return bytes() + envelopeBytes; }
 };
 
 // A visible cursor is at (row, column); cursorRow 0 means hidden.
+// shapeChanged: the cursor takes another shape in this change.
 BoundCount changedRunsBound(BoundState& state, const PageGrid& before, const PageGrid& after, int cursorRow,
-                            int cursorColumn);
+                            int cursorColumn, bool shapeChanged = false);
 
 // Cells that look different.
 int changedCellCount(const PageGrid& before, const PageGrid& after);

@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr double kBoundFactorGoal = 1.1;
+constexpr double kBoundFactorGoal = 1.02;
 constexpr int kExpectedColumnChangeCells = 91;  // column 1 to 2 of the worked example
 
 struct CursorPlace {
@@ -90,19 +90,33 @@ struct Change {
     std::string ncursesDefault;  // and use_default_colors()
     std::size_t ncurses() const { return std::min(ncursesPairs.size(), ncursesDefault.size()); }
     bool fewerThanNcurses() const { return ours.size() < ncurses(); }
-    bool nearBound() const {
-        return static_cast<double>(ours.size()) <= kBoundFactorGoal * static_cast<double>(bound.bytes());
+    // Ours against the bound: the whole frame against the whole bound, and
+    // the cells alone (ours without its envelope) against the cells' bound.
+    double wholeRatio() const { return ratio(ours.size(), bound.wholeBytes()); }
+    double cellsRatio() const { return ratio(ours.size() - envelopeBytes(ours), bound.bytes()); }
+    bool nearBound() const { return wholeRatio() <= kBoundFactorGoal && cellsRatio() <= kBoundFactorGoal; }
+
+private:
+    // A change the bound says costs nothing must cost nothing.
+    static double ratio(std::size_t ours, std::size_t bound) {
+        if (bound == 0) return ours == 0 ? 1.0 : 1e9;
+        return static_cast<double>(ours) / static_cast<double>(bound);
     }
 };
 
-// Goal rows say ok or MISSED; the other rows only yes or no.
-void printRow(const std::string& label, const Change& c, bool goal) {
-    double ratio =
-        c.bound.bytes() > 0 ? static_cast<double>(c.ours.size()) / static_cast<double>(c.bound.bytes()) : 0.0;
-    auto mark = [goal](bool met) { return goal ? (met ? "ok" : "MISSED") : (met ? "yes" : "no"); };
-    std::printf("  %-26s %5d %4d %6zu %6zu %6.2f %6zu %6zu %6zu   %-6s %-6s\n", label.c_str(), c.bound.changedCells,
-                c.bound.runs, c.bound.bytes(), c.ours.size(), ratio, c.ours.size() - envelopeBytes(c.ours),
-                c.ncursesPairs.size(), c.ncursesDefault.size(), mark(c.fewerThanNcurses()), mark(c.nearBound()));
+// Every row has the bound's goal; the named rows also that of ncurses,
+// which the other rows show as yes or no.
+void printRow(const std::string& label, const Change& c, bool named) {
+    auto mark = [](bool met, bool goal) { return goal ? (met ? "ok" : "MISSED") : (met ? "yes" : "no"); };
+    std::printf("  %-26s %5d %4d %6zu %4zu %6zu %6.3f %6zu %6.3f %6zu %6zu   %-6s %-6s\n", label.c_str(),
+                c.bound.changedCells, c.bound.runs, c.bound.bytes(), c.bound.envelopeBytes, c.ours.size(),
+                c.wholeRatio(), c.ours.size() - envelopeBytes(c.ours), c.cellsRatio(), c.ncursesPairs.size(),
+                c.ncursesDefault.size(), mark(c.fewerThanNcurses(), named), mark(c.nearBound(), true));
+}
+
+void printHeader() {
+    std::printf("  %-26s %5s %4s %6s %4s %6s %6s %6s %6s %6s %6s   %-6s %-6s\n", "change", "cells", "runs", "bound",
+                "env", "ours", "ratio", "o-cell", "ratio", "nc", "nc-dc", "<nc", "<=1.02");
 }
 
 // One frame's page cells and rendered bytes, as text to compare.
@@ -115,11 +129,6 @@ void writeFrame(std::FILE* out, const char* encoding, std::size_t index, const P
         std::fputc('\n', out);
     }
     std::fprintf(out, "%s frame %zu bytes %zu\n%s\n", encoding, index, bytes.size(), visible(bytes).c_str());
-}
-
-void printHeader() {
-    std::printf("  %-26s %5s %4s %6s %6s %6s %6s %6s %6s   %-6s %-6s\n", "change", "cells", "runs", "bound", "ours",
-                "ratio", "o-env", "nc", "nc-dc", "<nc", "<=1.1b");
 }
 
 }  // namespace
@@ -175,10 +184,14 @@ int main(int argc, char** argv) {
         "  the UTF-8 bytes of every cell written, an SGR with only the parameters that change\n"
         "  wherever a written cell needs another colour (blank: background only, full block:\n"
         "  foreground only), in the same colour encoding as ours, the shortest move of a visible\n"
-        "  cursor to its place; no 2026, no cursor hide/show or shape. o-env: ours without 2026\n"
-        "  and cursor hide/show/shape. The terminal takes synchronized output (2026).\n"
+        "  cursor to its place. env: what the terminal needs around the cells: 2026 around a\n"
+        "  change of two runs or more (the terminal takes synchronized output), the cursor's\n"
+        "  showing or hiding where it appears or goes, its shape where that changes.\n"
+        "  ratio: ours / (bound + env); o-cell: ours without 2026 and cursor hide/show/shape,\n"
+        "  its ratio to the bound alone.\n"
         "  nc: ncurses 6.4 with 16x8 colour pairs; nc-dc: the same with use_default_colors().\n"
-        "  goals: ours < both ncurses, ours <= 1.1 x bound.\n");
+        "  goals: on the three named changes ours < both ncurses; on every change both ratios\n"
+        "  <= 1.02.\n");
 
     struct Encoding {
         const char* name;
@@ -198,6 +211,7 @@ int main(int argc, char** argv) {
         traits.synchronizedOutput = true;
         BoundState boundState;
         boundState.colours = palette.colours;
+        boundState.synchronizedOutput = traits.synchronizedOutput;
         PageGrid previous;
         blankPage(previous);
         std::vector<Change> changes;
@@ -207,7 +221,10 @@ int main(int argc, char** argv) {
             change.ours = renderFrame(renderer, run.frames[i].display, traits, kPageColumns, kPageRows);
             change.ncursesPairs = ncursesPairs[i];
             change.ncursesDefault = ncursesDefault[i];
-            change.bound = changedRunsBound(boundState, previous, grids[i], cursors[i].row, cursors[i].column);
+            const bool shapeChanged =
+                i > 0 && run.frames[i].display.cursorShape != run.frames[i - 1].display.cursorShape;
+            change.bound =
+                changedRunsBound(boundState, previous, grids[i], cursors[i].row, cursors[i].column, shapeChanged);
             if (framesOut != nullptr) writeFrame(framesOut, palette.name, i, grids[i], change.ours);
             changes.push_back(change);
             previous = grids[i];
@@ -225,7 +242,7 @@ int main(int argc, char** argv) {
                     kExpectedColumnChangeCells,
                     forward.bound.changedCells == kExpectedColumnChangeCells ? "ok" : "DIFFERENT");
 
-        std::printf("  every change of the run (no goals):\n");
+        std::printf("  every change of the run:\n");
         for (std::size_t i = 1; i < changes.size(); ++i) {
             printRow(std::to_string(i) + " after " + changes[i].cause, changes[i], false);
         }
@@ -237,37 +254,30 @@ int main(int argc, char** argv) {
         }
         std::printf("  the end sequence after the last frame (the user's shape \"2\"): %zu B: %s\n",
                     endSequence(renderer, traits, "2").size(), visible(endSequence(renderer, traits, "2")).c_str());
-        for (const Change* c : {&forward, &back, &character}) met = met && c->fewerThanNcurses() && c->nearBound();
+        for (const Change* c : {&forward, &back, &character}) met = met && c->fewerThanNcurses();
 
-        // The largest ratio to the bound over every change: whole frames, then
-        // without what only wraps them (2026, cursor shape), then without the
-        // cursor's hiding and showing as well, as the bound counts.
-        struct Largest {
-            const char* name;
-            std::vector<std::string_view> leftOut;
-            double ratio = 0;
-            std::size_t at = 0;
-        };
-        Largest largest[] = {
-            {"whole frames", {}},
-            {"without 2026 and shape", {"\x1b[?2026h", "\x1b[?2026l", "\x1b[0 q", "\x1b[2 q", "\x1b[4 q"}},
-            {"without those and cursor hide/show",
-             {"\x1b[?2026h", "\x1b[?2026l", "\x1b[0 q", "\x1b[2 q", "\x1b[4 q", "\x1b[?25l", "\x1b[?25h"}},
-        };
+        // The largest ratios over every change: the goal's one figure per mode.
+        double wholeLargest = 0;
+        double cellsLargest = 0;
+        std::size_t wholeAt = 0;
+        std::size_t cellsAt = 0;
         for (std::size_t i = 1; i < changes.size(); ++i) {
             const Change& c = changes[i];
-            const double bound = static_cast<double>(std::max<std::size_t>(c.bound.bytes(), 1));
-            for (Largest& l : largest) {
-                const double ratio = static_cast<double>(c.ours.size() - countedBytes(c.ours, l.leftOut)) / bound;
-                if (ratio > l.ratio) {
-                    l.ratio = ratio;
-                    l.at = i;
-                }
+            met = met && c.nearBound();
+            if (c.wholeRatio() > wholeLargest) {
+                wholeLargest = c.wholeRatio();
+                wholeAt = i;
+            }
+            if (c.cellsRatio() > cellsLargest) {
+                cellsLargest = c.cellsRatio();
+                cellsAt = i;
             }
         }
-        std::printf("  every change, largest ours / bound:");
-        for (const Largest& l : largest) std::printf(" %s %.3f (change %zu);", l.name, l.ratio, l.at);
-        std::printf("\n");
+        std::printf("  every change, largest ours / bound: whole frames %.3f (change %zu), cells %.3f (change %zu)\n",
+                    wholeLargest, wholeAt, cellsLargest, cellsAt);
+        std::printf("summary: frames, %s: every change at most %.3f x the bound (goal %.2f): %s\n", palette.name,
+                    std::max(wholeLargest, cellsLargest), kBoundFactorGoal,
+                    std::max(wholeLargest, cellsLargest) <= kBoundFactorGoal ? "met" : "MISSED");
     }
     if (framesOut != nullptr && std::fclose(framesOut) != 0) return 2;
     std::printf("\nframe bytes: %s\n\n", met ? "all goals met" : "goal MISSED");

@@ -215,6 +215,8 @@ int main(int argc, char** argv) {
         formatsMet = formatsMet && met;
         std::printf("  %s: %.1f ns a row, %.2f x a CSV row, goal at most %.1f: %s\n", name + 13,
                     format->second / static_cast<double>(kSweepRows), ratio, kFormatGoalRatio, met ? "met" : "MISSED");
+        std::printf("summary: table rows, %s: %.2f x a CSV row's CPU time (goal %.1f): %s\n", name + 13, ratio,
+                    kFormatGoalRatio, met ? "met" : "MISSED");
     }
 
     const int processes = measureProcesses(argv[1]);

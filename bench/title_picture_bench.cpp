@@ -326,6 +326,8 @@ int main(int argc, char** argv) {
         "  ours %.2f ms, %zu bytes; ncurses drawing the same frames %.2f ms; ours / ncurses %.2f, goal at "
         "most 1: %s\n",
         text->cpu * 1000, text->bytes, text->ncursesCpu * 1000, text->cpu / text->ncursesCpu, textOk ? "ok" : "MISSED");
+    std::printf("summary: text title, the whole animation: %.2f x ncurses' CPU for the same frames (goal 1): %s\n",
+                text->cpu / text->ncursesCpu, textOk ? "met" : "MISSED");
     std::printf("\ntitle picture: %s\n\n", met ? "all goals met" : "goal MISSED");
     return met ? 0 : 1;
 }

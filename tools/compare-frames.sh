@@ -54,7 +54,7 @@ for kind in run title; do
   if cmp -s "$scratch/old.$kind" "$scratch/new.$kind"; then
     echo "$kind: all $frames frames the same, cells and bytes"
   else
-    first=$(cmp "$scratch/old.$kind" "$scratch/new.$kind" | awk '{print $5}' | tr -d ,)
+    first=$({ cmp "$scratch/old.$kind" "$scratch/new.$kind" || true; } | awk '{print $NF}')
     frame=$(head -n "$first" "$scratch/new.$kind" | grep -a ' cells$' | tail -1)
     echo "$kind: frames differ, first at line $first (${frame% cells})"
     status=1

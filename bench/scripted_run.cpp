@@ -5,8 +5,8 @@
 #include "screens/run_state.h"
 
 BenchRun recordBenchRun() {
-    RecordingTerminal terminal(keySteps({"x", "x", "3\r2\r0.93\r1.1\r1\r1\rs\r", "a", "i", "f"}));
-    Console console(terminal);
+    RecordingPlatform platform(keySteps({"x", "x", "3\r2\r0.93\r1.1\r1\r1\rs\r", "a", "i", "f"}));
+    Console console(platform);
     RunState state(console);
     BenchRun run;
     try {
@@ -16,9 +16,9 @@ BenchRun recordBenchRun() {
         run.status = ended.status;
     }
     // The display the program leaves behind.
-    terminal.frames.push_back(RecordedFrame{console.display, "end"});
-    run.frames = std::move(terminal.frames);
-    run.bells = terminal.bells;
+    platform.frames.push_back(RecordedFrame{console.display, "end"});
+    run.frames = std::move(platform.frames);
+    run.bells = platform.bells;
     return run;
 }
 

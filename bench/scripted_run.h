@@ -1,5 +1,5 @@
 #pragma once
-// The whole program run in-process on the recording terminal with the fixed
+// The whole program run in-process on the recording platform with the fixed
 // key script of the benchmarks: a key on the title and on the presentation
 // page, the worked example typed into the form and confirmed, A, I and F on
 // the result pages.
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "recording_terminal.h"
+#include "recording_platform.h"
 
 struct BenchRun {
     std::vector<RecordedFrame> frames;  // the display at each wait, then the last one

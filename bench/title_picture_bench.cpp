@@ -57,9 +57,9 @@ constexpr long kRssGoalKb = 16 * 1024;
 // Renders every frame the console presents, as the real terminal would, and
 // counts the bytes; with keepFrames it also keeps each frame's page cells and
 // rendered bytes (never in a timed run).
-class RenderingTerminal : public Terminal {
+class RenderingPlatform : public Platform {
 public:
-    RenderingTerminal(TerminalTraits traits, bool keepFrames) : traits_(traits), keepFrames_(keepFrames) {}
+    RenderingPlatform(TerminalTraits traits, bool keepFrames) : traits_(traits), keepFrames_(keepFrames) {}
     void present(const Display& display) override {
         std::string frame = renderFrame(renderer_, display, traits_, kPageColumns, kPageRows);
         bytes += frame.size();
@@ -119,13 +119,13 @@ Font8x8 titleFont() {
 }
 
 // The text title's frames, each drawn once: page cells and rendered bytes.
-RenderingTerminal textTitleFrames(const Font8x8& font) {
-    RenderingTerminal terminal(traitsFor("text", 8, 16), true);
-    Console console(terminal, &font);
+RenderingPlatform textTitleFrames(const Font8x8& font) {
+    RenderingPlatform platform(traitsFor("text", 8, 16), true);
+    Console console(platform, &font);
     setDisplayMode(console, DisplayMode::Graphics320x200);
     drawTitleScreen(console);
-    terminal.present(console.display);
-    return terminal;
+    platform.present(console.display);
+    return platform;
 }
 
 // The least CPU time of ncurses drawing these frames, each on a fresh screen.
@@ -148,7 +148,7 @@ double ncursesSeconds(const std::vector<PageGrid>& grids) {
 // Writes the text title's frames, cells and bytes, so that two builds can be compared.
 int writeFrames(const char* path) {
     const Font8x8 font = titleFont();
-    const RenderingTerminal frames = textTitleFrames(font);
+    const RenderingPlatform frames = textTitleFrames(font);
     std::FILE* out = std::fopen(path, "wb");
     if (out == nullptr) return 2;
     for (std::size_t i = 0; i < frames.grids.size(); ++i) {
@@ -178,14 +178,14 @@ int runCase(std::string_view path, int width, int height) {
     std::size_t bytes = 0;
     double best = 1e9;
     for (int run = 0; run < kRuns; ++run) {
-        RenderingTerminal terminal(traits, false);
-        Console console(terminal, &font);
+        RenderingPlatform platform(traits, false);
+        Console console(platform, &font);
         const double start = cpuSeconds();
         setDisplayMode(console, DisplayMode::Graphics320x200);
         drawTitleScreen(console);
-        terminal.present(console.display);  // the finished title, as it waits for a key
+        platform.present(console.display);  // the finished title, as it waits for a key
         best = std::min(best, cpuSeconds() - start);
-        bytes = terminal.bytes;
+        bytes = platform.bytes;
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

@@ -18,7 +18,7 @@
 #include "console/line_edit.h"
 #include "console/line_input.h"
 #include "fuzz_check.h"
-#include "support/scripted_terminal.h"
+#include "support/scripted_platform.h"
 
 namespace {
 
@@ -108,8 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view prompt = kPrompts[data[2] % std::size(kPrompts)];
     const std::vector<Key> keys = keysFromBytes(data + 3, size - 3);
 
-    ScriptedTerminal terminal(oneKeyPerWait(keys));
-    Console console(terminal);
+    ScriptedPlatform platform(oneKeyPerWait(keys));
+    Console console(platform);
     setColor(console, 15, 1);
     clearScreen(console);
     console.display.cells[kPageRows - 1].fill(kRow25Mark);
@@ -118,13 +118,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LineModel model;
     std::vector<std::string> returned;
     std::size_t waits = 0;
-    terminal.onWait = [&](const Display& d) {
+    platform.onWait = [&](const Display& d) {
         // Before wait n the program has read keys 0 to n - 2.
         if (waits > 0) readKey(model, keys[waits - 1]);
         ++waits;
         checkRow25(d);
         fuzzCheck(returned == model.items, "readLine returns the line's item");
-        fuzzCheck(terminal.bells == model.bells, "one beep for each refused key");
+        fuzzCheck(platform.bells == model.bells, "one beep for each refused key");
         if (model.broken) {
             checkBreakMessage(d);
         } else {

@@ -13,17 +13,17 @@
 #include "fuzz_check.h"
 #include "screens/run_state.h"
 #include "support/run_invariants.h"
-#include "support/scripted_terminal.h"
+#include "support/scripted_platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<Key> keys = keysFromBytes(data, size);
-    ScriptedTerminal terminal(oneKeyPerWait(keys));
-    Console console(terminal);
+    ScriptedPlatform platform(oneKeyPerWait(keys));
+    Console console(platform);
     RunState state(console);
 
     std::size_t waits = 0;
     bool onResultPages = false;
-    terminal.onWait = [&](const Display& d) {
+    platform.onWait = [&](const Display& d) {
         ++waits;
         checkEveryStop(d, fuzzCheck);
         if (showsResultPage(d)) {
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     fuzzCheck(waits >= 1 && waits <= keys.size() + 1, "one wait for each key");
     if (run.status == 0 && !run.scriptExhausted) {
-        fuzzCheck(onResultPages && terminal.closed, "the run ends on a result page, console closed");
+        fuzzCheck(onResultPages && platform.closed, "the run ends on a result page, console closed");
         const Key last = keys[waits - 1];
         fuzzCheck(last.code == 'f' || last.code == 'F', "only F ends the run");
     } else if (run.status == 130 && !run.scriptExhausted) {

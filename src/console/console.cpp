@@ -35,7 +35,7 @@ void putCharacter(Console& console, std::uint8_t ch) {
 
 }  // namespace
 
-Console::Console(Terminal& platform, const Font8x8* glyphs) : terminal(&platform), font(glyphs) {
+Console::Console(Platform& shownOn, const Font8x8* glyphs) : platform(&shownOn), font(glyphs) {
     for (auto& row : display.cells) row.fill(ScreenCell{' ', makeAttribute(7, 0)});
 }
 
@@ -120,13 +120,13 @@ void lineAdvance(Console& console) {
 
 int centreColumn(int width, int length) { return roundHalfEven((width - length) / 2.0); }
 
-std::optional<Key> pollKey(Console& console) { return console.terminal->readKey(); }
+std::optional<Key> pollKey(Console& console) { return console.platform->readKey(); }
 
 void waitForAnyKey(Console& console) {
     while (!pollKey(console)) awaitInput(console);
 }
 
-void beep(Console& console) { console.terminal->ringBell(); }
+void beep(Console& console) { console.platform->ringBell(); }
 
 std::string toLowerAscii(std::string_view text) {
     std::string out(text);
@@ -140,18 +140,18 @@ void closeConsole(Console& console) {
     if (console.display.mode != console.startMode) setDisplayMode(console, console.startMode);
     console.display.cursorVisible = true;
     console.display.cursorShape = CursorShape::Start;
-    console.terminal->present(console.display);
-    console.terminal->close();
+    console.platform->present(console.display);
+    console.platform->close();
 }
 
 void awaitInput(Console& console) {
-    console.terminal->present(console.display);
-    console.terminal->waitForInput(-1);
+    console.platform->present(console.display);
+    console.platform->waitForInput(-1);
 }
 
 void pauseConsole(Console& console, int milliseconds) {
-    console.terminal->present(console.display);
-    console.terminal->pause(milliseconds);
+    console.platform->present(console.display);
+    console.platform->pause(milliseconds);
 }
 
 void showCursor(Console& console, CursorShape shape) {
@@ -163,6 +163,6 @@ void hideCursor(Console& console) { console.display.cursorVisible = false; }
 
 void endRun(Console& console, int status) {
     closeConsole(console);
-    console.terminal->endRun(status);
-    std::abort();  // a terminal's endRun does not come back
+    console.platform->endRun(status);
+    std::abort();  // a platform's endRun does not come back
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The emulated text console: display modes, positioned coloured text, the
 // cursor, the keyboard queue and the bell. It does no I/O of its own: what is
-// to be seen and heard goes through its Terminal.
+// to be seen and heard goes through its platform.
 
 #include <optional>
 #include <string>
@@ -9,12 +9,12 @@
 
 #include "console/display.h"
 #include "console/font8x8.h"
-#include "console/terminal.h"
+#include "console/platform.h"
 
 struct Console {
-    explicit Console(Terminal& platform, const Font8x8* glyphs = nullptr);
+    explicit Console(Platform& shownOn, const Font8x8* glyphs = nullptr);
 
-    Terminal* terminal;
+    Platform* platform;
     Display display;
     int foreground = 7;
     int background = 0;

@@ -1,6 +1,6 @@
 #pragma once
 // Everything the emulated display shows: mode, character cells, cursor and the
-// 320x200 pixel surface. The console owns one; a Terminal is handed it to show.
+// 320x200 pixel surface. The console owns one; the platform is handed it to show.
 
 #include <array>
 #include <cassert>

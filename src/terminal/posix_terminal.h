@@ -16,13 +16,13 @@
 #include <optional>
 #include <string>
 
-#include "console/terminal.h"
+#include "console/platform.h"
 #include "terminal/key_decoder.h"
 #include "terminal/locale_charset.h"
 #include "terminal/renderer.h"
 #include "terminal/terminal_probe.h"
 
-class PosixTerminal : public Terminal {
+class PosixTerminal : public Platform {
 public:
     // palette Terminal keeps the theme's 16 colours whatever the terminal takes.
     PosixTerminal(int inputFd, int outputFd, Palette palette = Palette::Pc);

@@ -12,11 +12,11 @@
 #include "screens/run_state.h"
 #include "web/browser_keys.h"
 #include "web/embedded_fonts.h"
-#include "web/page_terminal.h"
+#include "web/page_platform.h"
 
 namespace {
 
-PageTerminal* runningTerminal = nullptr;
+PagePlatform* runningPlatform = nullptr;
 
 // Where the page writes the key and code strings of a key event, each cut
 // to fit with its closing zero.
@@ -35,11 +35,11 @@ EMSCRIPTEN_KEEPALIVE int reattanze_key_text_bytes() { return kKeyTextBytes; }
 // A key event from the page (modifier bits: 1 Shift, 2 Ctrl, 4 Alt, 8 Meta);
 // 1 when the program takes the key, so the page keeps it from the browser.
 EMSCRIPTEN_KEEPALIVE int reattanze_key(int modifiers) {
-    if (runningTerminal == nullptr) return 0;
+    if (runningPlatform == nullptr) return 0;
     keyEventText[0][kKeyTextBytes - 1] = keyEventText[1][kKeyTextBytes - 1] = '\0';
     const BrowserKeyEvent event{keyEventText[0],      keyEventText[1],      (modifiers & 1) != 0,
                                 (modifiers & 2) != 0, (modifiers & 4) != 0, (modifiers & 8) != 0};
-    return runningTerminal->takeKeyEvent(event) ? 1 : 0;
+    return runningPlatform->takeKeyEvent(event) ? 1 : 0;
 }
 }
 
@@ -48,12 +48,12 @@ int main() {
     static Font8x16 textFont = parseFont8x16(textFontPsf()).value_or(Font8x16{});
     fillMissingGlyphs(textFont, parseFont8x16(textFallbackFontPsf()).value_or(Font8x16{}));
     static const std::optional<Font8x8> graphicsFont = parseFont8x8(graphicsFontPsf());
-    static PageTerminal terminal(textFont);
-    runningTerminal = &terminal;
-    terminal.start();
-    static Console console(terminal, graphicsFont ? &*graphicsFont : nullptr);
+    static PagePlatform platform(textFont);
+    runningPlatform = &platform;
+    platform.start();
+    static Console console(platform, graphicsFont ? &*graphicsFont : nullptr);
     static RunState state(console);
     const int status = runProgram(state);
-    terminal.showEnd(status);
+    platform.showEnd(status);
     return status;
 }

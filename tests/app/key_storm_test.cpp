@@ -18,7 +18,7 @@
 #include "screens/run_state.h"
 #include "support/run_invariants.h"
 #include "support/screen_dump.h"
-#include "support/scripted_terminal.h"
+#include "support/scripted_platform.h"
 
 namespace {
 
@@ -144,11 +144,11 @@ std::vector<std::vector<Key>> batchesOf(const std::vector<Key>& keys, std::size_
 }
 
 // Counts the keys the program has read, so that the next run starts with the next one.
-class CountingTerminal : public ScriptedTerminal {
+class CountingPlatform : public ScriptedPlatform {
 public:
-    using ScriptedTerminal::ScriptedTerminal;
+    using ScriptedPlatform::ScriptedPlatform;
     std::optional<Key> readKey() override {
-        std::optional<Key> key = ScriptedTerminal::readKey();
+        std::optional<Key> key = ScriptedPlatform::readKey();
         if (key) {
             ++keysRead;
             lastKey = *key;
@@ -233,11 +233,11 @@ StormTally runStorm(const std::vector<Key>& keys, bool breakKeysEndRuns) {
     std::size_t share = 4096;
     while (at < keys.size()) {
         const std::size_t count = std::min(share, keys.size() - at);
-        CountingTerminal terminal(batchesOf(keys, at, count, static_cast<std::uint32_t>(at)));
-        Console console(terminal);
+        CountingPlatform platform(batchesOf(keys, at, count, static_cast<std::uint32_t>(at)));
+        Console console(platform);
         RunState state(console);
         StopChecks checks(state, tally);
-        terminal.onWait = [&checks](const Display& d) { checks(d); };
+        platform.onWait = [&checks](const Display& d) { checks(d); };
 
         const ScriptedRun run = runScripted([&] { return runProgram(state); });
         const std::string where = "run " + std::to_string(tally.runs) + " from key " + std::to_string(at);
@@ -247,26 +247,26 @@ StormTally runStorm(const std::vector<Key>& keys, bool breakKeysEndRuns) {
         }
         ++tally.runs;
         if (run.scriptExhausted) {
-            EXPECT_EQ(terminal.keysRead, count) << where;
+            EXPECT_EQ(platform.keysRead, count) << where;
         } else if (run.status == 0) {
             ++tally.endedByF;
             checks.atTheEnd(console.display);
-            EXPECT_TRUE(terminal.closed) << where;
-            EXPECT_TRUE(terminal.lastKey == ch('f') || terminal.lastKey == ch('F')) << where;
+            EXPECT_TRUE(platform.closed) << where;
+            EXPECT_TRUE(platform.lastKey == ch('f') || platform.lastKey == ch('F')) << where;
         } else {
             ++tally.endedByBreak;
             EXPECT_TRUE(breakKeysEndRuns) << where;
             EXPECT_EQ(run.status, 130) << where;
             EXPECT_FALSE(checks.onResultPages) << where << ": the break keys end a run only on the form";
-            EXPECT_TRUE(terminal.closed) << where;
+            EXPECT_TRUE(platform.closed) << where;
             EXPECT_TRUE(showsBreakMessage(console.display)) << where;
         }
         if (::testing::Test::HasFailure()) {
             ADD_FAILURE() << "stopped at " << where;
             break;
         }
-        EXPECT_GT(terminal.keysRead, 0u) << where;
-        at += terminal.keysRead;
+        EXPECT_GT(platform.keysRead, 0u) << where;
+        at += platform.keysRead;
         share = 4096;
     }
     return tally;

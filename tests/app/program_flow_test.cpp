@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "support/screen_dump.h"
-#include "support/scripted_terminal.h"
+#include "support/scripted_platform.h"
 
 namespace {
 
 // One whole run on the scripted console, with the display kept at every stop
 // (every wait for input).
 struct ScriptedProgram {
-    explicit ScriptedProgram(std::string_view script) : terminal(script) {
-        terminal.onWait = [this](const Display& shown) {
+    explicit ScriptedProgram(std::string_view script) : platform(script) {
+        platform.onWait = [this](const Display& shown) {
             stops.push_back(std::make_unique<Display>(shown));
             rowTwentyFiveUntouched = rowTwentyFiveUntouched && rowTwentyFiveIsBlank(shown);
         };
@@ -31,8 +31,8 @@ struct ScriptedProgram {
     }
     const Display& stop(std::size_t i) const { return *stops.at(i); }
 
-    ScriptedTerminal terminal;
-    Console console{terminal};
+    ScriptedPlatform platform;
+    Console console{platform};
     RunState state{console};
     std::vector<std::unique_ptr<Display>> stops;
     bool rowTwentyFiveUntouched = true;
@@ -88,8 +88,8 @@ TEST(ProgramFlow, TypicalRunFromTitleToF) {
     EXPECT_EQ(changedCells(program.stop(4), program.stop(6)), 0) << "back to column 1: the same page";
 
     EXPECT_EQ(program.state.inputs.column, 1);
-    EXPECT_EQ(program.terminal.bells, 0);
-    EXPECT_TRUE(program.terminal.closed);
+    EXPECT_EQ(program.platform.bells, 0);
+    EXPECT_TRUE(program.platform.closed);
     EXPECT_TRUE(program.rowTwentyFiveUntouched);
     EXPECT_TRUE(ScriptedProgram::rowTwentyFiveIsBlank(program.console.display));
     EXPECT_EQ(changedCells(program.console.display, program.stop(6)), 0) << "the last page stays on the screen";
@@ -112,7 +112,7 @@ TEST(ProgramFlow, ACharacterWithoutACodePageByteIsAKeyThatIsRefused) {
     program.run();
     ASSERT_GE(program.stops.size(), 2u);
     EXPECT_EQ(screenText(program.stop(0), 3, 32, 48), "INTRODUZIONE DATI");
-    EXPECT_EQ(program.terminal.bells, 1);
+    EXPECT_EQ(program.platform.bells, 1);
     EXPECT_EQ(screenText(program.console.display, 8, 50, 51), "B ") << "the refused key left the answer alone";
 }
 
@@ -140,7 +140,7 @@ TEST(ProgramFlow, ResultPageKeys) {
         EXPECT_EQ(run.status, 0);
         EXPECT_FALSE(run.scriptExhausted);
         EXPECT_EQ(program.state.inputs.column, c.finalColumn);
-        EXPECT_EQ(program.terminal.bells, c.bells);
+        EXPECT_EQ(program.platform.bells, c.bells);
         EXPECT_EQ(static_cast<int>(program.stops.size()), c.pages);
     }
 }
@@ -159,7 +159,7 @@ TEST(ProgramFlow, AllSevenColumnsOnceEachWay) {
         SCOPED_TRACE(i);
         EXPECT_EQ(screenText(program.stop(i), 3, 35, 44), titles[i]);
     }
-    EXPECT_EQ(program.terminal.bells, 0);
+    EXPECT_EQ(program.platform.bells, 0);
 }
 
 TEST(ProgramFlow, BreakDuringAFieldEndsTheRun) {
@@ -169,7 +169,7 @@ TEST(ProgramFlow, BreakDuringAFieldEndsTheRun) {
     EXPECT_FALSE(run.scriptExhausted);
     EXPECT_EQ(screenText(program.console.display, 10, 50, 58), "12*Break*");
     EXPECT_EQ(screenText(program.console.display, 11, 1, 31), "Hit any key to return to system");
-    EXPECT_TRUE(program.terminal.closed);
+    EXPECT_TRUE(program.platform.closed);
 }
 
 }  // namespace

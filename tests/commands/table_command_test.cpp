@@ -20,7 +20,7 @@
 #include "support/command_run.h"
 #include "support/csv_reader.h"
 #include "support/screen_dump.h"
-#include "support/scripted_terminal.h"
+#include "support/scripted_platform.h"
 
 namespace {
 
@@ -81,8 +81,8 @@ Design randomDesign(std::mt19937& random) {
 
 // The result page of one column as the headless console draws it.
 struct Page {
-    ScriptedTerminal terminal{""};
-    Console console{terminal};
+    ScriptedPlatform platform{""};
+    Console console{platform};
     RunState state{console};
 
     Page(const DesignInputs& inputs, int column) {

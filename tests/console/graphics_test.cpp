@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "console/graphics.h"
-#include "support/scripted_terminal.h"
+#include "support/scripted_platform.h"
 
 namespace {
 
 struct Surface : ::testing::Test {
-    ScriptedTerminal terminal{""};
-    Console console{terminal};
+    ScriptedPlatform platform{""};
+    Console console{platform};
     void SetUp() override { setDisplayMode(console, DisplayMode::Graphics320x200); }
 
     int setPixels() const {

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "support/screen_dump.h"
-#include "support/scripted_terminal.h"
+#include "support/scripted_platform.h"
 
 namespace {
 
 // A console on white-on-blue with the cursor where the line input begins.
 struct LineSession {
-    explicit LineSession(std::string_view script, int row = 8, int column = 48) : terminal(script) {
+    explicit LineSession(std::string_view script, int row = 8, int column = 48) : platform(script) {
         setColor(console, 15, 1);
         clearScreen(console);
         moveCursor(console, row, column);
@@ -27,8 +27,8 @@ struct LineSession {
     }
     const Display& display() const { return console.display; }
 
-    ScriptedTerminal terminal;
-    Console console{terminal};
+    ScriptedPlatform platform;
+    Console console{platform};
 };
 
 std::string repeated(char ch, std::size_t count) { return std::string(count, ch); }
@@ -45,8 +45,8 @@ void expectItems(const std::vector<ItemCase>& cases) {
         SCOPED_TRACE(c.name);
         LineSession s(c.script);
         EXPECT_EQ(s.read(), c.item);
-        EXPECT_EQ(s.terminal.bells, c.bells);
-        EXPECT_FALSE(s.terminal.keysLeft());
+        EXPECT_EQ(s.platform.bells, c.bells);
+        EXPECT_FALSE(s.platform.keysLeft());
     }
 }
 
@@ -127,7 +127,7 @@ TEST(LineInput, KeysWithoutUseBeepAndLeaveTheLine) {
         SCOPED_TRACE(name);
         LineSession s(std::string("12{Left}{") + name + "}3{Enter}");
         EXPECT_EQ(s.read(), "13");
-        EXPECT_EQ(s.terminal.bells, 1);
+        EXPECT_EQ(s.platform.bells, 1);
         EXPECT_EQ(screenText(s.display(), 8, 48, 52), "? 13 ");
     }
 }
@@ -194,7 +194,7 @@ TEST(LineInput, AManyItemLineIsAskedAgainTwoRowsBelow) {
         EXPECT_EQ(screenText(s.display(), 11, 1, 4), "? 7 ");
         EXPECT_EQ(s.display().cursorRow, 12);
         EXPECT_EQ(s.display().cursorColumn, 1);
-        EXPECT_EQ(s.terminal.bells, 0);
+        EXPECT_EQ(s.platform.bells, 0);
     }
 }
 
@@ -247,7 +247,7 @@ TEST(LineInput, RedoFromStartWritesThePromptAgainAtColumnOne) {
 TEST(LineInput, KeysTypedAheadAreTakenWithoutWaiting) {
     LineSession s("12{Home}{Ins}3{Enter}");
     EXPECT_EQ(s.read(), "312");
-    EXPECT_TRUE(s.terminal.waits.empty());
+    EXPECT_TRUE(s.platform.waits.empty());
 }
 
 // The cursor is shown at the edit position only while the line waits: an
@@ -278,8 +278,8 @@ TEST(LineInput, CursorShapeAndPlaceWhileWaiting) {
         SCOPED_TRACE(c.name);
         LineSession s(c.script);
         s.readUntilScriptEnds();
-        ASSERT_FALSE(s.terminal.waits.empty());
-        EXPECT_EQ(s.terminal.waits.back(), (CursorRecord{8, c.column, true, c.shape}));
+        ASSERT_FALSE(s.platform.waits.empty());
+        EXPECT_EQ(s.platform.waits.back(), (CursorRecord{8, c.column, true, c.shape}));
     }
 }
 
@@ -290,7 +290,7 @@ TEST(LineInput, CursorIsHiddenAfterEveryKey) {
         {8, 51, true, CursorShape::Underline},
         {8, 51, true, CursorShape::HalfBlock},
     };
-    EXPECT_EQ(s.terminal.waits, expected);
+    EXPECT_EQ(s.platform.waits, expected);
     EXPECT_FALSE(s.display().cursorVisible);
 }
 
@@ -299,9 +299,9 @@ TEST(LineInput, CursorIsHiddenAfterEveryKey) {
 TEST(LineInput, WrapsPastColumnEighty) {
     LineSession s("abcdefghijkl{Home}{Del}{wait}{End}{Backspace}{Backspace}{Backspace}{Backspace}", 5, 70);
     s.readUntilScriptEnds();
-    ASSERT_GE(s.terminal.waits.size(), 2u);
-    EXPECT_EQ(s.terminal.waits[0], (CursorRecord{5, 72, true, CursorShape::Underline}));
-    EXPECT_EQ(s.terminal.waits.back(), (CursorRecord{5, 79, true, CursorShape::Underline}));
+    ASSERT_GE(s.platform.waits.size(), 2u);
+    EXPECT_EQ(s.platform.waits[0], (CursorRecord{5, 72, true, CursorShape::Underline}));
+    EXPECT_EQ(s.platform.waits.back(), (CursorRecord{5, 79, true, CursorShape::Underline}));
     EXPECT_EQ(screenText(s.display(), 5, 70, 80), "? bcdefgh  ");
     EXPECT_EQ(screenText(s.display(), 6, 1, 4), "    ");
 }
@@ -311,7 +311,7 @@ TEST(LineInput, DeletingAcrossTheWrapFreesTheLastCell) {
     s.readUntilScriptEnds();
     EXPECT_EQ(screenText(s.display(), 5, 70, 80), "? bcdefghij");
     EXPECT_EQ(screenText(s.display(), 6, 1, 4), "kl  ");
-    EXPECT_EQ(s.terminal.waits.back(), (CursorRecord{5, 72, true, CursorShape::Underline}));
+    EXPECT_EQ(s.platform.waits.back(), (CursorRecord{5, 72, true, CursorShape::Underline}));
 }
 
 TEST(LineInput, APromptEndingInColumnEightyStartsTheLineBelow) {
@@ -333,7 +333,7 @@ TEST(LineInput, ScrollsAtTheFootAndKeepsTheLineInPlace) {
     EXPECT_EQ(screenText(s.display(), 1, 1, 6), "marker");
     EXPECT_EQ(screenText(s.display(), 23, 70, 80), "? Xbcdefghi");
     EXPECT_EQ(screenText(s.display(), 24, 1, 4), "jkl ");
-    EXPECT_EQ(s.terminal.waits.back(), (CursorRecord{23, 73, true, CursorShape::Underline}));
+    EXPECT_EQ(s.platform.waits.back(), (CursorRecord{23, 73, true, CursorShape::Underline}));
     EXPECT_EQ(screenText(s.display(), 25, 1, 3), "   ");
 }
 
@@ -360,9 +360,9 @@ TEST(LineInput, BreakKeysEndTheRunAfterOneKey) {
         const ScriptedRun run = s.readUntilScriptEnds();
         EXPECT_EQ(run.status, 130);
         EXPECT_FALSE(run.scriptExhausted);
-        EXPECT_FALSE(s.terminal.keysLeft());
-        EXPECT_TRUE(s.terminal.closed);
-        EXPECT_EQ(s.terminal.pauses, 1);
+        EXPECT_FALSE(s.platform.keysLeft());
+        EXPECT_TRUE(s.platform.closed);
+        EXPECT_EQ(s.platform.pauses, 1);
         EXPECT_EQ(screenText(s.display(), 8, 48, 47 + static_cast<int>(std::string(c.lineRow).size()) + 1),
                   std::string(c.lineRow) + " ");
         EXPECT_EQ(screenText(s.display(), 9, 1, 32), "Hit any key to return to system ");
@@ -378,7 +378,7 @@ TEST(LineInput, BreakWaitsForExactlyOneLaterKey) {
 
     LineSession later("12{Ctrl-C}{wait}xy");
     EXPECT_EQ(later.readUntilScriptEnds().status, 130);
-    EXPECT_TRUE(later.terminal.keysLeft());
+    EXPECT_TRUE(later.platform.keysLeft());
 }
 
 }  // namespace

@@ -3,13 +3,13 @@
 #include "console/console.h"
 #include "console/number_output.h"
 #include "support/screen_dump.h"
-#include "support/scripted_terminal.h"
+#include "support/scripted_platform.h"
 
 namespace {
 
 struct TextConsole : ::testing::Test {
-    ScriptedTerminal terminal{""};
-    Console console{terminal};
+    ScriptedPlatform platform{""};
+    Console console{platform};
     void SetUp() override {
         setDisplayMode(console, DisplayMode::Graphics640x480);
         setDisplayMode(console, DisplayMode::Text);
@@ -100,8 +100,8 @@ TEST_F(TextConsole, ClearScreenLeavesRowTwentyFiveAlone) {
 }
 
 TEST(DisplayModes, TextTakesItsWidthFromTheModeBefore) {
-    ScriptedTerminal terminal{""};
-    Console console{terminal};
+    ScriptedPlatform platform{""};
+    Console console{platform};
     setDisplayMode(console, DisplayMode::Graphics320x200);
     EXPECT_EQ(console.display.width, 40);
     EXPECT_EQ(console.foreground, 15);
@@ -118,23 +118,23 @@ TEST(DisplayModes, TextTakesItsWidthFromTheModeBefore) {
 }
 
 TEST(Keyboard, PollKeyGivesCharactersAndScanCodesInTypedOrder) {
-    ScriptedTerminal terminal{"x{F1}A{Right}{Break}"};
-    Console console{terminal};
+    ScriptedPlatform platform{"x{F1}A{Right}{Break}"};
+    Console console{platform};
     waitForAnyKey(console);  // takes the x
     EXPECT_EQ(pollKey(console), extendedKey(0x3b));
     EXPECT_EQ(pollKey(console), characterKey('A'));
     EXPECT_EQ(pollKey(console), extendedKey(0x4d));
     EXPECT_EQ(pollKey(console), extendedKey(0));
     EXPECT_EQ(pollKey(console), std::nullopt);
-    EXPECT_EQ(terminal.bells, 0);
+    EXPECT_EQ(platform.bells, 0);
 }
 
 TEST(Keyboard, WaitForAnyKeyWaitsWithoutSpinningAndTakesKeysTypedLater) {
-    ScriptedTerminal terminal{"{wait}{wait}k"};
-    Console console{terminal};
+    ScriptedPlatform platform{"{wait}{wait}k"};
+    Console console{platform};
     waitForAnyKey(console);
-    EXPECT_EQ(terminal.waits.size(), 2u) << "one wait per empty poll";
-    EXPECT_FALSE(terminal.keysLeft());
+    EXPECT_EQ(platform.waits.size(), 2u) << "one wait per empty poll";
+    EXPECT_FALSE(platform.keysLeft());
     auto ended = runScripted([&] {
         waitForAnyKey(console);
         return 0;
@@ -177,8 +177,8 @@ TEST_F(TextConsole, WritePatternClosesItsLine) {
 }
 
 TEST(CloseConsole, LeavesTheLastPageAndShowsTheCursor) {
-    ScriptedTerminal terminal{""};
-    Console console{terminal};
+    ScriptedPlatform platform{""};
+    Console console{platform};
     setDisplayMode(console, DisplayMode::Graphics640x480);
     setDisplayMode(console, DisplayMode::Text);
     setColor(console, 15, 1);
@@ -189,9 +189,9 @@ TEST(CloseConsole, LeavesTheLastPageAndShowsTheCursor) {
     EXPECT_TRUE(console.display.cursorVisible);
     EXPECT_EQ(console.display.cursorShape, CursorShape::Start);
     EXPECT_EQ(console.foreground, 15) << "colours are not changed";
-    EXPECT_TRUE(terminal.closed);
+    EXPECT_TRUE(platform.closed);
 
-    ScriptedTerminal other{""};
+    ScriptedPlatform other{""};
     Console inGraphics{other};
     setDisplayMode(inGraphics, DisplayMode::Graphics320x200);
     closeConsole(inGraphics);
@@ -199,12 +199,12 @@ TEST(CloseConsole, LeavesTheLastPageAndShowsTheCursor) {
 }
 
 TEST(EndRun, ClosesTheConsoleAndEndsWithTheStatus) {
-    ScriptedTerminal terminal{""};
-    Console console{terminal};
+    ScriptedPlatform platform{""};
+    Console console{platform};
     auto run = runScripted([&]() -> int { endRun(console, 130); });
     EXPECT_EQ(run.status, 130);
     EXPECT_FALSE(run.scriptExhausted);
-    EXPECT_TRUE(terminal.closed);
+    EXPECT_TRUE(platform.closed);
 }
 
 }  // namespace

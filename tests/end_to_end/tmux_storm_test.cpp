@@ -24,7 +24,7 @@
 #include "console/console.h"
 #include "screens/run_state.h"
 #include "support/screen_dump.h"
-#include "support/scripted_terminal.h"
+#include "support/scripted_platform.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -213,11 +213,11 @@ bool showsResultPage(const Display& d) {
 
 // Counts the keys the program reads, and notes the first one read on a
 // result page.
-class CountingTerminal : public ScriptedTerminal {
+class CountingPlatform : public ScriptedPlatform {
 public:
-    using ScriptedTerminal::ScriptedTerminal;
+    using ScriptedPlatform::ScriptedPlatform;
     std::optional<Key> readKey() override {
-        std::optional<Key> key = ScriptedTerminal::readKey();
+        std::optional<Key> key = ScriptedPlatform::readKey();
         if (!key) return key;
         if (!firstOnResultPage && live != nullptr && showsResultPage(*live)) firstOnResultPage = keysRead;
         ++keysRead;
@@ -249,22 +249,22 @@ TwinRun runTwin(const std::vector<Chunk>& chunks) {
         total += batch.size();
         ends.push_back(total);
     }
-    CountingTerminal terminal(batches);
-    Console console(terminal);
+    CountingPlatform platform(batches);
+    Console console(platform);
     RunState state(console);
-    terminal.live = &console.display;
+    platform.live = &console.display;
     TwinRun twin;
-    terminal.onWait = [&](const Display& shown) {
-        if (twin.stops.size() < ends.size() && terminal.keysRead == ends[twin.stops.size()]) {
+    platform.onWait = [&](const Display& shown) {
+        if (twin.stops.size() < ends.size() && platform.keysRead == ends[twin.stops.size()]) {
             twin.stops.push_back(stopOf(shown));
         }
     };
     const ScriptedRun run = runScripted([&] { return runProgram(state); });
     twin.ended = !run.scriptExhausted;
     twin.status = run.status;
-    twin.keysRead = terminal.keysRead;
-    twin.firstOnResultPage = terminal.firstOnResultPage;
-    if (terminal.lastPresented != nullptr) twin.last = stopOf(*terminal.lastPresented);
+    twin.keysRead = platform.keysRead;
+    twin.firstOnResultPage = platform.firstOnResultPage;
+    if (platform.lastPresented != nullptr) twin.last = stopOf(*platform.lastPresented);
     return twin;
 }
 

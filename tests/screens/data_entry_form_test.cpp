@@ -6,26 +6,26 @@
 #include <string>
 
 #include "support/screen_dump.h"
-#include "support/scripted_terminal.h"
+#include "support/scripted_platform.h"
 
 namespace {
 
 // Puts a '#' on row 5, column 62 of the help area (a cell every help panel
 // writes) at one wait for input, so that a test sees whether the panel is
 // written again after that wait.
-class MarkingTerminal : public ScriptedTerminal {
+class MarkingPlatform : public ScriptedPlatform {
 public:
-    using ScriptedTerminal::ScriptedTerminal;
+    using ScriptedPlatform::ScriptedPlatform;
     void waitForInput(int timeoutMs) override {
         if (console != nullptr && static_cast<int>(waits.size()) == markAtWait) console->display.cells[4][61].ch = '#';
-        ScriptedTerminal::waitForInput(timeoutMs);
+        ScriptedPlatform::waitForInput(timeoutMs);
     }
     Console* console = nullptr;
     int markAtWait = -1;
 };
 
 struct FormSession {
-    explicit FormSession(std::string_view script) : terminal(script) { terminal.console = &console; }
+    explicit FormSession(std::string_view script) : platform(script) { platform.console = &console; }
     ScriptedRun run() {
         return runScripted([&] {
             runDataEntryForm(state);
@@ -35,8 +35,8 @@ struct FormSession {
     const Display& display() const { return console.display; }
     const DesignInputs& inputs() const { return state.inputs; }
 
-    MarkingTerminal terminal;
-    Console console{terminal};
+    MarkingPlatform platform;
+    Console console{platform};
     RunState state{console};
 };
 
@@ -64,7 +64,7 @@ TEST(DataEntryForm, TypicalRunFillsTheInputs) {
     FormSession s(allAnswers(kTypical) + "s{Enter}");
     const ScriptedRun run = s.run();
     EXPECT_FALSE(run.scriptExhausted);
-    EXPECT_EQ(s.terminal.bells, 0);
+    EXPECT_EQ(s.platform.bells, 0);
     EXPECT_EQ(s.inputs().classChoice, 3);
     EXPECT_EQ(s.inputs().insulationClass.letter, 'B');
     EXPECT_EQ(s.inputs().lossChoice, 2);
@@ -115,11 +115,11 @@ TEST(DataEntryForm, RefusedAnswersAskTheSameFieldAgain) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FormSession s(answersBefore(kTypical, c.field) + "{wait}" + c.answer + "{Enter}");
-        s.terminal.markAtWait = 0;  // the first wait is the field's first reading
+        s.platform.markAtWait = 0;  // the first wait is the field's first reading
         EXPECT_TRUE(s.run().scriptExhausted);
-        EXPECT_EQ(s.terminal.bells, 1);
-        ASSERT_FALSE(s.terminal.waits.empty());
-        EXPECT_EQ(s.terminal.waits.back(), (CursorRecord{fieldRow(c.field), 50, true, CursorShape::Underline}));
+        EXPECT_EQ(s.platform.bells, 1);
+        ASSERT_FALSE(s.platform.waits.empty());
+        EXPECT_EQ(s.platform.waits.back(), (CursorRecord{fieldRow(c.field), 50, true, CursorShape::Underline}));
         EXPECT_EQ(screenText(s.display(), 5, 62, 62) == "#", !c.panelWrittenAgain);
         EXPECT_EQ(screenText(s.display(), fieldRow(c.field), 48, 50), "?  ");
     }
@@ -154,7 +154,7 @@ TEST(DataEntryForm, AcceptedAnswersAndBounds) {
         SCOPED_TRACE(c.name);
         FormSession s(allAnswers(withAnswer(c.field, c.answer)) + "s{Enter}");
         EXPECT_FALSE(s.run().scriptExhausted);
-        EXPECT_EQ(s.terminal.bells, 0);
+        EXPECT_EQ(s.platform.bells, 0);
         EXPECT_EQ(c.stored(s.inputs()), c.value);
     }
 }
@@ -179,7 +179,7 @@ TEST(DataEntryForm, NoStartsAFreshForm) {
     EXPECT_TRUE(again.run().scriptExhausted);
     EXPECT_EQ(dumpScreen(again.display()), dumpScreen(fresh.display()));
     EXPECT_EQ(dumpColours(again.display()), dumpColours(fresh.display()));
-    EXPECT_EQ(again.terminal.waits.back(), (CursorRecord{8, 50, true, CursorShape::Underline}));
+    EXPECT_EQ(again.platform.waits.back(), (CursorRecord{8, 50, true, CursorShape::Underline}));
 }
 
 TEST(DataEntryForm, Confirmation) {
@@ -202,7 +202,7 @@ TEST(DataEntryForm, Confirmation) {
         SCOPED_TRACE(c.name);
         FormSession s(allAnswers(kTypical) + c.keys);
         EXPECT_FALSE(s.run().scriptExhausted);
-        EXPECT_EQ(s.terminal.bells, c.bells);
+        EXPECT_EQ(s.platform.bells, c.bells);
         EXPECT_EQ(s.inputs().classChoice, c.classChoice);
     }
 }
@@ -215,7 +215,7 @@ TEST(DataEntryForm, ConfirmationIsAskedAgainOverItsOwnRow) {
     EXPECT_EQ(foregroundAt(s.display(), 21, 21), 14);
     EXPECT_EQ(foregroundAt(s.display(), 21, 36), 14);
     EXPECT_EQ(foregroundAt(s.display(), 21, 37), 15);
-    EXPECT_EQ(s.terminal.bells, 1);
+    EXPECT_EQ(s.platform.bells, 1);
 }
 
 TEST(DataEntryForm, ACommaAnswerIsReadAgainBelowTheField) {
@@ -225,7 +225,7 @@ TEST(DataEntryForm, ACommaAnswerIsReadAgainBelowTheField) {
     EXPECT_EQ(screenText(s.display(), 14, 1, 3), "Red");
     EXPECT_EQ(screenText(s.display(), 15, 1, 7), "? 0.93 ");
     EXPECT_EQ(s.inputs().Ks, 0.93f);
-    EXPECT_EQ(s.terminal.bells, 0);
+    EXPECT_EQ(s.platform.bells, 0);
 }
 
 TEST(DataEntryForm, SummaryLineIsCentredOnRow23) {
@@ -267,7 +267,7 @@ TEST(DataEntryForm, GoldenScreens) {
     }
     FormSession s(allAnswers(kTypical));
     EXPECT_TRUE(s.run().scriptExhausted);
-    EXPECT_EQ(s.terminal.waits.back(), (CursorRecord{21, 21, true, CursorShape::Underline}));
+    EXPECT_EQ(s.platform.waits.back(), (CursorRecord{21, 21, true, CursorShape::Underline}));
     expectGolden(dumpScreen(s.display()) + dumpColours(s.display()), "screens/golden/form_confirmation.txt");
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "support/screen_dump.h"
-#include "support/scripted_terminal.h"
+#include "support/scripted_platform.h"
 
 namespace {
 
@@ -14,15 +14,15 @@ constexpr std::string_view kPrompt = "- Classe d'isolamento ....................
 using FieldReader = std::string (*)(Console&, std::string_view, int, int);
 
 struct FieldSession {
-    explicit FieldSession(std::string_view script) : terminal(script) {
+    explicit FieldSession(std::string_view script) : platform(script) {
         setColor(console, 15, 1);
         clearScreen(console);
     }
     std::string read(FieldReader reader) { return reader(console, kPrompt, 8, 4); }
     const Display& display() const { return console.display; }
 
-    ScriptedTerminal terminal;
-    Console console{terminal};
+    ScriptedPlatform platform;
+    Console console{platform};
 };
 
 TEST(FieldInput, CharacterTestsOfBothReaders) {
@@ -60,8 +60,8 @@ TEST(FieldInput, CharacterTestsOfBothReaders) {
         SCOPED_TRACE(c.name);
         FieldSession s(c.script);
         EXPECT_EQ(s.read(c.reader), c.answer);
-        EXPECT_EQ(s.terminal.bells, c.bells);
-        EXPECT_FALSE(s.terminal.keysLeft());
+        EXPECT_EQ(s.platform.bells, c.bells);
+        EXPECT_FALSE(s.platform.keysLeft());
     }
 }
 
@@ -78,7 +78,7 @@ TEST(FieldInput, AskingAgainClearsNineColumns) {
     FieldSession refused("1234567a{Enter}9{Enter}");
     EXPECT_EQ(refused.read(readIntegerField), "9");
     EXPECT_EQ(screenText(refused.display(), 8, 46, 60), "  ? 9    67a   ");
-    EXPECT_EQ(refused.terminal.bells, 1);
+    EXPECT_EQ(refused.platform.bells, 1);
 }
 
 TEST(FieldInput, AManyItemLineIsAskedAgainBelowTheField) {
@@ -87,7 +87,7 @@ TEST(FieldInput, AManyItemLineIsAskedAgainBelowTheField) {
     EXPECT_EQ(screenText(s.display(), 8, 48, 53), "? 0,93");
     EXPECT_EQ(screenText(s.display(), 10, 1, 15), "Redo from start");
     EXPECT_EQ(screenText(s.display(), 11, 1, 7), "? 0.93 ");
-    EXPECT_EQ(s.terminal.bells, 0);
+    EXPECT_EQ(s.platform.bells, 0);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include "screens/page_frame.h"
 #include "support/screen_dump.h"
-#include "support/scripted_terminal.h"
+#include "support/scripted_platform.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ constexpr NamedPanel kPanels[] = {
 bool insideHelpArea(int row, int column) { return row >= 5 && row <= 21 && column >= 57 && column <= 78; }
 
 struct HelpPanelTest : ::testing::Test {
-    ScriptedTerminal terminal{""};
-    Console console{terminal};
+    ScriptedPlatform platform{""};
+    Console console{platform};
     const Display& display = console.display;
 
     void formWithBlankHelpArea() {

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "support/screen_dump.h"
-#include "support/scripted_terminal.h"
+#include "support/scripted_platform.h"
 
 namespace {
 
 struct PageFrameTest : ::testing::Test {
-    ScriptedTerminal terminal{""};
-    Console console{terminal};
+    ScriptedPlatform platform{""};
+    Console console{platform};
     const Display& display = console.display;
 };
 

@@ -6,13 +6,13 @@
 
 #include "screens/page_frame.h"
 #include "support/screen_dump.h"
-#include "support/scripted_terminal.h"
+#include "support/scripted_platform.h"
 
 namespace {
 
 struct ResultPageTest : ::testing::Test {
-    ScriptedTerminal terminal{""};
-    Console console{terminal};
+    ScriptedPlatform platform{""};
+    Console console{platform};
     RunState state{console};
     const Display& display = console.display;
 
@@ -145,7 +145,7 @@ TEST_F(ResultPageTest, PagingFromSevenToSixLeavesNoTraceOfTheLongerLabel) {
     EXPECT_EQ(textAt(3, 3, " 6 "), " 6 ");
 
     // The same page drawn on a fresh grid: nothing of column 7 is left.
-    ScriptedTerminal freshTerminal{""};
+    ScriptedPlatform freshTerminal{""};
     Console freshConsole{freshTerminal};
     RunState fresh{freshConsole};
     fresh.tables = state.tables;
@@ -177,10 +177,10 @@ TEST_F(ResultPageTest, NavigationMovesOneColumnAndBeepsAtTheEnds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         state.inputs.column = c.column;
-        int bellsBefore = terminal.bells;
+        int bellsBefore = platform.bells;
         applyNavigationKey(state, c.key);
         EXPECT_EQ(state.inputs.column, c.after);
-        EXPECT_EQ(terminal.bells - bellsBefore, c.bells);
+        EXPECT_EQ(platform.bells - bellsBefore, c.bells);
     }
 }
 
@@ -224,17 +224,17 @@ TEST(ReadNavigationKeyTest, AcceptsAIFInBothCasesAndBeepsOnceForEveryOtherKey) {
     };
     for (const NavigationKeyCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedTerminal terminal{c.script};
-        Console console{terminal};
+        ScriptedPlatform platform{c.script};
+        Console console{platform};
         EXPECT_EQ(readNavigationKey(console), c.key);
-        EXPECT_EQ(terminal.bells, c.bells);
-        EXPECT_FALSE(terminal.keysLeft());
+        EXPECT_EQ(platform.bells, c.bells);
+        EXPECT_FALSE(platform.keysLeft());
     }
 }
 
 TEST(ReadNavigationKeyTest, RefusedKeysAndNoKeyChangeNothingOnTheScreen) {
-    ScriptedTerminal terminal{"x5{Enter}{Esc}{Down}{F1}"};
-    Console console{terminal};
+    ScriptedPlatform platform{"x5{Enter}{Esc}{Down}{F1}"};
+    Console console{platform};
     RunState state{console};
     loadDesignTables(state.tables);
     state.inputs.insulationClass = insulationClassFor(1);
@@ -249,21 +249,21 @@ TEST(ReadNavigationKeyTest, RefusedKeysAndNoKeyChangeNothingOnTheScreen) {
 
     ScriptedRun run = runScripted([&] { return static_cast<int>(readNavigationKey(console)); });
     EXPECT_TRUE(run.scriptExhausted);
-    EXPECT_EQ(terminal.bells, 6);
+    EXPECT_EQ(platform.bells, 6);
     EXPECT_EQ(console.display.cells, shown.cells);
     EXPECT_EQ(state.inputs.column, 3);
     // It waited for input instead of spinning, with no cursor shown.
-    ASSERT_EQ(terminal.waits.size(), 1u);
-    EXPECT_FALSE(terminal.waits[0].visible);
+    ASSERT_EQ(platform.waits.size(), 1u);
+    EXPECT_FALSE(platform.waits[0].visible);
 }
 
 TEST(ReadNavigationKeyTest, NoKeyMeansNoBeep) {
-    ScriptedTerminal terminal{""};
-    Console console{terminal};
+    ScriptedPlatform platform{""};
+    Console console{platform};
     ScriptedRun run = runScripted([&] { return static_cast<int>(readNavigationKey(console)); });
     EXPECT_TRUE(run.scriptExhausted);
-    EXPECT_EQ(terminal.bells, 0);
-    EXPECT_EQ(terminal.waits.size(), 1u);
+    EXPECT_EQ(platform.bells, 0);
+    EXPECT_EQ(platform.waits.size(), 1u);
 }
 
 }  // namespace

@@ -7,21 +7,21 @@
 
 #include "console/graphics.h"
 #include "support/screen_dump.h"
-#include "support/scripted_terminal.h"
+#include "support/scripted_platform.h"
 #include "terminal/font_file.h"
 
 namespace {
 
 // Keeps a copy of the display as presented at one chosen pause.
-class SnapshotTerminal : public ScriptedTerminal {
+class SnapshotPlatform : public ScriptedPlatform {
 public:
-    explicit SnapshotTerminal(int pauseToKeep) : ScriptedTerminal(""), pauseToKeep_(pauseToKeep) {}
+    explicit SnapshotPlatform(int pauseToKeep) : ScriptedPlatform(""), pauseToKeep_(pauseToKeep) {}
     void present(const Display& display) override {
-        ScriptedTerminal::present(display);
+        ScriptedPlatform::present(display);
         current_ = &display;
     }
     void pause(int milliseconds) override {
-        ScriptedTerminal::pause(milliseconds);
+        ScriptedPlatform::pause(milliseconds);
         if (pauses == pauseToKeep_ && current_ != nullptr) kept = std::make_unique<Display>(*current_);
     }
     std::unique_ptr<Display> kept;
@@ -34,8 +34,8 @@ private:
 bool onBorderOrLine(int x, int y) { return x == 0 || x == 319 || y == 0 || y == 199 || y == 24 || y == 176; }
 
 struct TitleScreenTest : ::testing::Test {
-    SnapshotTerminal terminal{5};  // step 4 is the fifth step
-    Console console{terminal};
+    SnapshotPlatform platform{5};  // step 4 is the fifth step
+    Console console{platform};
     const Display& display = console.display;
 
     void draw() {
@@ -132,15 +132,15 @@ TEST_F(TitleScreenTest, TextsStandOnTheFortyColumnGridInTheirColours) {
 
 TEST_F(TitleScreenTest, AnimationPausesOncePerStepForAboutASecond) {
     draw();
-    EXPECT_EQ(terminal.pauses, 161);
-    EXPECT_GE(terminal.pausedMilliseconds, 500);
-    EXPECT_LE(terminal.pausedMilliseconds, 1500);
+    EXPECT_EQ(platform.pauses, 161);
+    EXPECT_GE(platform.pausedMilliseconds, 500);
+    EXPECT_LE(platform.pausedMilliseconds, 1500);
 }
 
 TEST_F(TitleScreenTest, StepFourSpansRowsNinetyEightToOneHundredTwoOnBlack) {
     draw();
-    ASSERT_NE(terminal.kept, nullptr);
-    const Display& step4 = *terminal.kept;
+    ASSERT_NE(platform.kept, nullptr);
+    const Display& step4 = *platform.kept;
     // Its left and right edges: 97.5 rounds to 98 and 102.5 to 102.
     for (int x : {156, 164}) {
         SCOPED_TRACE(x);
@@ -155,8 +155,8 @@ TEST_F(TitleScreenTest, StepFourSpansRowsNinetyEightToOneHundredTwoOnBlack) {
 }
 
 TEST(PresentationPageTest, MatchesGolden) {
-    ScriptedTerminal terminal{""};
-    Console console{terminal};
+    ScriptedPlatform platform{""};
+    Console console{platform};
     setColor(console, 7, 0);
     drawPresentationPage(console);
     expectGolden(dumpScreen(console.display) + dumpColours(console.display), "screens/golden/presentation_page.txt");

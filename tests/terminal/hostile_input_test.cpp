@@ -13,7 +13,7 @@
 
 #include "console/console.h"
 #include "console/line_input.h"
-#include "support/scripted_terminal.h"
+#include "support/scripted_platform.h"
 #include "terminal/key_decoder.h"
 
 void PrintTo(const Key& key, std::ostream* out) { *out << "Key{" << int{key.code} << ", " << int{key.scan} << "}"; }
@@ -160,7 +160,7 @@ TEST(HostileInput, InvalidUtfEightDropsOnlyTheBrokenBytes) {
 // A console on white-on-blue with the line input at (row, column).
 struct LineOnConsole {
     LineOnConsole(std::vector<Key> keys, int row, int column)
-        : terminal(std::vector<std::vector<Key>>{std::move(keys)}) {
+        : platform(std::vector<std::vector<Key>>{std::move(keys)}) {
         setColor(console, 15, 1);
         clearScreen(console);
         moveCursor(console, row, column);
@@ -173,8 +173,8 @@ struct LineOnConsole {
         });
         return item;
     }
-    ScriptedTerminal terminal;
-    Console console{terminal};
+    ScriptedPlatform platform;
+    Console console{platform};
     ScriptedRun run;
 };
 
@@ -195,7 +195,7 @@ TEST(HostileInput, APastedTenThousandCharacterLineStopsAt255WithABeepForEachRefu
     LineOnConsole line(decoded.keys, 1, 1);
     EXPECT_EQ(line.read(""), expectedLine);
     EXPECT_EQ(line.run.status, 0);
-    EXPECT_EQ(line.terminal.bells, 10'000 - 255);
+    EXPECT_EQ(line.platform.bells, 10'000 - 255);
     // The line shown after "? ": 255 cells from row 1, column 3, then blanks.
     const Display& d = line.console.display;
     for (std::size_t i = 0; i < 260; ++i) {
@@ -221,8 +221,8 @@ TEST(HostileInput, ALateDeviceAttributesReplyMidTypingIsSwallowed) {
 
         LineOnConsole line(decoded.keys, 21, 4);
         EXPECT_EQ(line.read("Confermi (s/n) "), "0.93");
-        EXPECT_EQ(line.terminal.bells, 0);
-        EXPECT_FALSE(line.terminal.keysLeft());
+        EXPECT_EQ(line.platform.bells, 0);
+        EXPECT_FALSE(line.platform.keysLeft());
     }
 }
 

@@ -16,7 +16,7 @@
 #include "console/graphics.h"
 #include "support/kitty_transmission.h"
 #include "support/page_checks.h"
-#include "support/scripted_terminal.h"
+#include "support/scripted_platform.h"
 #include "support/sixel_decoder.h"
 #include "support/virtual_terminal.h"
 #include "terminal/kitty_image.h"

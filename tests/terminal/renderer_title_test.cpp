@@ -16,7 +16,7 @@
 #include "console/graphics.h"
 #include "support/kitty_transmission.h"
 #include "support/page_checks.h"
-#include "support/scripted_terminal.h"
+#include "support/scripted_platform.h"
 #include "support/sixel_decoder.h"
 #include "support/virtual_terminal.h"
 #include "terminal/kitty_image.h"
@@ -102,7 +102,7 @@ std::string spaced(std::string_view text) {
 }
 
 TEST(RendererTitleText, TextsStandAtTheirColumnsWithTheLinesAndBorder) {
-    ScriptedTerminal platform("");
+    ScriptedPlatform platform("");
     Console console(platform);  // no font: the renderer draws the texts itself
     drawTitle(console, 161);
     VirtualTerminal vt(80, 25);
@@ -162,7 +162,7 @@ TEST(RendererTitleText, TextsStandAtTheirColumnsWithTheLinesAndBorder) {
 }
 
 TEST(RendererTitleText, LaidOutForTheRowsThereAre) {
-    ScriptedTerminal platform("");
+    ScriptedPlatform platform("");
     Console console(platform);
     drawTitle(console, 161);
     VirtualTerminal tall(80, 25);
@@ -199,7 +199,7 @@ TEST(RendererTitleText, LaidOutForTheRowsThereAre) {
 TEST(RendererTitleText, OnTwentyFourRowsWithNoRowToSpareTheLastTwoShareARow) {
     // Rows of alternate colours, then the prompt's and the border's rows in
     // blue: no row repeats the one above.
-    ScriptedTerminal platform("");
+    ScriptedPlatform platform("");
     Console console(platform);
     setDisplayMode(console, DisplayMode::Graphics320x200);
     for (int y = 0; y < 200; ++y) drawLine(console, 0, y, 319, y, y >= 184 ? 1 : y / 8 % 2 == 0 ? 2 : 4);
@@ -220,7 +220,7 @@ TEST(RendererTitleText, OnTwentyFourRowsWithNoRowToSpareTheLastTwoShareARow) {
 }
 
 TEST(RendererTitleText, AnimationStepsSendOnlyTheirChanges) {
-    ScriptedTerminal platform("");
+    ScriptedPlatform platform("");
     Console console(platform);
     VirtualTerminal vt(80, 25);
     Renderer r;
@@ -257,7 +257,7 @@ TEST(RendererTitleText, AnimationStepsSendOnlyTheirChanges) {
 // frame: after every kind of change the kept cells are those of a rebuild
 // from nothing, and the terminal shows them.
 TEST(RendererTitleText, CellsKeptFromFrameToFrameMatchAFreshBuild) {
-    ScriptedTerminal platform("");
+    ScriptedPlatform platform("");
     Font8x8 font = patternFont();
     Console console(platform, &font);
     drawTitle(console, 40);
@@ -373,7 +373,7 @@ TEST(RendererSixel, TitleFramesCarryThePictureCentredInThePage) {
     Font8x8 font = patternFont();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedTerminal platform("");
+        ScriptedPlatform platform("");
         Console console(platform, &font);
         drawTitle(console, 161);
         TerminalTraits traits;
@@ -425,7 +425,7 @@ TEST(RendererSixel, TitleFramesCarryThePictureCentredInThePage) {
 
 TEST(RendererSixel, PaletteChangeResendsAndLeavingTheTitleRedrawsTheCells) {
     Font8x8 font = patternFont();
-    ScriptedTerminal platform("");
+    ScriptedPlatform platform("");
     Console console(platform, &font);
     drawTitle(console, 20);
     TerminalTraits traits;
@@ -468,7 +468,7 @@ TEST(RendererKitty, Base64MatchesTheStandardVectors) {
 }
 
 TEST(RendererKitty, WholePictureDecodesToItsPixels) {
-    ScriptedTerminal platform("");
+    ScriptedPlatform platform("");
     Console console(platform);
     setDisplayMode(console, DisplayMode::Graphics320x200);
     console.display.pixels = testPicture();
@@ -511,7 +511,7 @@ TEST(RendererKitty, WholePictureDecodesToItsPixels) {
 
 TEST(RendererKitty, KittyTakesOnlyTheChangesIntoItsImage) {
     Font8x8 font = patternFont();
-    ScriptedTerminal platform("");
+    ScriptedPlatform platform("");
     Console console(platform, &font);
     drawTitle(console, 10);
     TerminalTraits traits;
@@ -578,7 +578,7 @@ struct KittyTitleRun {
 
 KittyTitleRun runKittyTitle(int cellWidth, int cellHeight) {
     Font8x8 font = patternFont();
-    ScriptedTerminal platform("");
+    ScriptedPlatform platform("");
     Console console(platform, &font);
     TerminalTraits traits;
     traits.kitty = true;
@@ -629,7 +629,7 @@ TEST(RendererKitty, TheWholeTitleCostsAboutTheSameAtAnyCellSize) {
 
 TEST(RendererKitty, UnknownCellSizeLetsTheTerminalFitThePage) {
     Font8x8 font = patternFont();
-    ScriptedTerminal platform("");
+    ScriptedPlatform platform("");
     Console console(platform, &font);
     drawTitle(console, 100);
     TerminalTraits traits;

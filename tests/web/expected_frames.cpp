@@ -22,7 +22,7 @@
 #include "app/program_flow.h"
 #include "console/graphics.h"
 #include "screens/run_state.h"
-#include "support/scripted_terminal.h"
+#include "support/scripted_platform.h"
 #include "terminal/font_file.h"
 #include "web/canvas_image.h"
 
@@ -78,12 +78,12 @@ int main(int argc, char** argv) {
 
     fillMissingGlyphs(*textFont, *textFallbackFont);
 
-    ScriptedTerminal terminal(script);
-    auto console = std::make_unique<Console>(terminal, &*graphicsFont);
+    ScriptedPlatform platform(script);
+    auto console = std::make_unique<Console>(platform, &*graphicsFont);
     auto state = std::make_unique<RunState>(*console);
     std::vector<int> bellsAtStop;
     bool ok = true;
-    terminal.onWait = [&](const Display& shown) {
+    platform.onWait = [&](const Display& shown) {
         const std::size_t stop = bellsAtStop.size();
         if (stop == 0 && shown.mode == DisplayMode::Graphics320x200) {
             std::vector<std::uint8_t> picture;
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
         }
         ok = writeFile(base + "-" + std::to_string(stop) + ".rgba", imageOf(shown, *textFont)->data(), kCanvasBytes) &&
              ok;
-        bellsAtStop.push_back(terminal.bells);
+        bellsAtStop.push_back(platform.bells);
     };
     const ScriptedRun run = runScripted([&] { return runProgram(*state); });
     ok = writeFile(base + "-end.rgba", imageOf(console->display, *textFont)->data(), kCanvasBytes) && ok;

@@ -9,7 +9,7 @@
 
 #include "app/program_flow.h"
 #include "screens/run_state.h"
-#include "support/scripted_terminal.h"
+#include "support/scripted_platform.h"
 
 namespace {
 
@@ -66,18 +66,18 @@ TEST(ScreenText, TheHeadingIsTheFirstCapitalWordsToTheEndOfTheirPart) {
 
 // What each stop of a whole run announces, from the title to the second result page.
 TEST(ScreenText, EachWaitAnnouncesWhatIsNew) {
-    ScriptedTerminal terminal(
+    ScriptedPlatform platform(
         "{wait}x{wait}x{wait}1a{Enter}{wait}3{Enter}{wait}12{wait}{Enter}{wait}2{Enter}0.93{Enter}"
         "1.1{Enter}1{Enter}1{Enter}{wait}s{Enter}{wait}a{wait}");
-    auto console = std::make_unique<Console>(terminal, nullptr);
+    auto console = std::make_unique<Console>(platform, nullptr);
     auto state = std::make_unique<RunState>(*console);
     std::unique_ptr<Display> before;
     int bells = 0;
     std::vector<std::string> said;
-    terminal.onWait = [&](const Display& shown) {
-        said.push_back(waitAnnouncement(before.get(), shown, terminal.bells != bells));
+    platform.onWait = [&](const Display& shown) {
+        said.push_back(waitAnnouncement(before.get(), shown, platform.bells != bells));
         before = std::make_unique<Display>(shown);
-        bells = terminal.bells;
+        bells = platform.bells;
     };
     runScripted([&] { return runProgram(*state); });
     ASSERT_EQ(said.size(), 11u);

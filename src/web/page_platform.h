@@ -1,5 +1,5 @@
 #pragma once
-// The browser's Terminal: each display the console presents becomes the
+// The browser's platform: each display the console presents becomes the
 // canvas image the page shows, key events from the page queue up as PC keys,
 // and the waits hand control back to the browser (Asyncify) until a key
 // arrives or the time has passed, so a waiting program costs no CPU.
@@ -9,13 +9,13 @@
 #include <string>
 
 #include "console/font8x16.h"
-#include "console/terminal.h"
+#include "console/platform.h"
 #include "web/browser_keys.h"
 #include "web/canvas_image.h"
 
-class PageTerminal : public Terminal {
+class PagePlatform : public Platform {
 public:
-    explicit PageTerminal(const Font8x16& font);
+    explicit PagePlatform(const Font8x16& font);
 
     // The page sizes its canvas for the display, and the program takes keys
     // from now on; those typed while it loaded come first.

@@ -1,5 +1,5 @@
 #pragma once
-// A terminal for the benchmarks: keys come from a script one step per wait
+// A platform for the benchmarks: keys come from a script one step per wait
 // for input, as a user types them, and the display standing at each wait is
 // kept as a frame.
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/terminal.h"
+#include "console/platform.h"
 
 struct RecordedFrame {
     Display display;
@@ -20,10 +20,10 @@ struct RecordingEnded {
     int status = 0;
 };
 
-class RecordingTerminal : public Terminal {
+class RecordingPlatform : public Platform {
 public:
     // Each step is the keys that arrive at one wait for input.
-    explicit RecordingTerminal(std::vector<std::vector<Key>> steps);
+    explicit RecordingPlatform(std::vector<std::vector<Key>> steps);
 
     void present(const Display& display) override;
     std::optional<Key> readKey() override;

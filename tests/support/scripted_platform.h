@@ -1,12 +1,12 @@
 #pragma once
-// A terminal for tests: keys come from a script, bells and waits are counted,
+// A platform for tests: keys come from a script, bells and waits are counted,
 // and the run ends cleanly when the script is used up while the program waits.
 
 #include <functional>
 #include <string_view>
 #include <vector>
 
-#include "console/terminal.h"
+#include "console/platform.h"
 
 struct CursorRecord {
     int row = 0;
@@ -16,19 +16,19 @@ struct CursorRecord {
     friend bool operator==(const CursorRecord&, const CursorRecord&) = default;
 };
 
-// Thrown out of the program by the scripted terminal only: the end of a run.
+// Thrown out of the program by the scripted platform only: the end of a run.
 struct RunEnded {
     int status = 0;
     bool scriptExhausted = false;
 };
 
-class ScriptedTerminal : public Terminal {
+class ScriptedPlatform : public Platform {
 public:
     // Keys in batches: a batch is typed ahead; the next batch arrives only when
     // the program waits for input with the current one used up. In the text
     // form "{wait}" separates batches, "{Name}" is a named key.
-    explicit ScriptedTerminal(std::vector<std::vector<Key>> batches);
-    explicit ScriptedTerminal(std::string_view script);
+    explicit ScriptedPlatform(std::vector<std::vector<Key>> batches);
+    explicit ScriptedPlatform(std::string_view script);
 
     void present(const Display& display) override;
     std::optional<Key> readKey() override;

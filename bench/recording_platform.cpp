@@ -1,22 +1,22 @@
-#include "recording_terminal.h"
+#include "recording_platform.h"
 
 #include <utility>
 
-RecordingTerminal::RecordingTerminal(std::vector<std::vector<Key>> steps) : steps_(std::move(steps)) {}
+RecordingPlatform::RecordingPlatform(std::vector<std::vector<Key>> steps) : steps_(std::move(steps)) {}
 
-void RecordingTerminal::present(const Display& display) {
+void RecordingPlatform::present(const Display& display) {
     ++presents;
     shown_ = &display;
 }
 
-std::optional<Key> RecordingTerminal::readKey() {
+std::optional<Key> RecordingPlatform::readKey() {
     if (pending_.empty()) return std::nullopt;
     Key key = pending_.front();
     pending_.pop_front();
     return key;
 }
 
-void RecordingTerminal::waitForInput(int) {
+void RecordingPlatform::waitForInput(int) {
     if (!pending_.empty()) return;
     if (recording && shown_ != nullptr) frames.push_back(RecordedFrame{*shown_, lastCause_});
     if (next_ >= steps_.size()) throw RecordingEnded{-1};
@@ -28,13 +28,13 @@ void RecordingTerminal::waitForInput(int) {
     ++next_;
 }
 
-void RecordingTerminal::ringBell() { ++bells; }
+void RecordingPlatform::ringBell() { ++bells; }
 
-void RecordingTerminal::pause(int) {}
+void RecordingPlatform::pause(int) {}
 
-void RecordingTerminal::close() { closed = true; }
+void RecordingPlatform::close() { closed = true; }
 
-void RecordingTerminal::endRun(int status) { throw RecordingEnded{status}; }
+void RecordingPlatform::endRun(int status) { throw RecordingEnded{status}; }
 
 std::vector<std::vector<Key>> keySteps(const std::vector<std::string>& texts) {
     std::vector<std::vector<Key>> steps;

@@ -1,16 +1,16 @@
 #pragma once
-// The boundary between the emulated console and the platform that shows it.
-// The console calls these and nothing else; the real terminal and the
-// scripted terminal of the tests implement them.
+// The platform: the boundary between the emulated console and what shows it.
+// The console calls these and nothing else; the real terminal, the browser
+// page, and the scripted platforms of the tests and benchmarks implement them.
 
 #include <optional>
 
 #include "console/display.h"
 #include "console/keys.h"
 
-class Terminal {
+class Platform {
 public:
-    virtual ~Terminal() = default;
+    virtual ~Platform() = default;
 
     // Show the display as it is now.
     virtual void present(const Display& display) = 0;

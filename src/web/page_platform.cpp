@@ -1,4 +1,4 @@
-#include "web/page_terminal.h"
+#include "web/page_platform.h"
 
 #include <emscripten.h>
 
@@ -54,11 +54,11 @@ bool sameDisplay(const Display& a, const Display& b) {
 
 }  // namespace
 
-PageTerminal::PageTerminal(const Font8x16& font) : font_(font), image_(std::make_unique<CanvasImage>()) {}
+PagePlatform::PagePlatform(const Font8x16& font) : font_(font), image_(std::make_unique<CanvasImage>()) {}
 
-void PageTerminal::start() { pageStarted(kCanvasWidth, kCanvasHeight); }
+void PagePlatform::start() { pageStarted(kCanvasWidth, kCanvasHeight); }
 
-void PageTerminal::present(const Display& display) {
+void PagePlatform::present(const Display& display) {
     // The console presents before every wait; an unchanged display is not drawn again,
     // and of a changed one only the rows that changed.
     if (shown_ && sameDisplay(*shown_, display)) return;
@@ -74,7 +74,7 @@ void PageTerminal::present(const Display& display) {
 }
 
 // The rows mirrored into the page as text, when their words changed.
-void PageTerminal::showText(const Display& display) {
+void PagePlatform::showText(const Display& display) {
     std::string text;
     for (const std::string& row : screenTextRows(display)) text += row + '\n';
     if (!text.empty()) text.pop_back();
@@ -84,7 +84,7 @@ void PageTerminal::showText(const Display& display) {
 }
 
 // At a real wait (no key left) the page announces what is new since the last one.
-void PageTerminal::announce() {
+void PagePlatform::announce() {
     if (!shown_) return;
     const std::string text = waitAnnouncement(announced_.get(), *shown_, bells_ != announcedBells_);
     if (!announced_) announced_ = std::make_unique<Display>();
@@ -93,42 +93,42 @@ void PageTerminal::announce() {
     if (!text.empty()) pageAnnounce(text.c_str());
 }
 
-std::optional<Key> PageTerminal::readKey() {
+std::optional<Key> PagePlatform::readKey() {
     if (keys_.empty()) return std::nullopt;
     const Key key = keys_.front();
     keys_.pop_front();
     return key;
 }
 
-void PageTerminal::waitForInput(int timeoutMs) {
+void PagePlatform::waitForInput(int timeoutMs) {
     if (!keys_.empty()) return;
     announce();
     pageWaitForKey(timeoutMs);
 }
 
-void PageTerminal::ringBell() {
+void PagePlatform::ringBell() {
     ++bells_;
     pageRingBell();
 }
 
-void PageTerminal::pause(int milliseconds) { pageSleep(milliseconds); }
+void PagePlatform::pause(int milliseconds) { pageSleep(milliseconds); }
 
 // The console's end: no more keys are taken. The page learns the run's
 // exit status from showEnd or endRun, which follow.
-void PageTerminal::close() { closed_ = true; }
+void PagePlatform::close() { closed_ = true; }
 
-void PageTerminal::showEnd(int status) {
+void PagePlatform::showEnd(int status) {
     closed_ = true;
     pageEnded(status);
 }
 
-void PageTerminal::endRun(int status) {
+void PagePlatform::endRun(int status) {
     showEnd(status);
     pageHalt();
     std::abort();  // pageHalt never resumes
 }
 
-bool PageTerminal::takeKeyEvent(const BrowserKeyEvent& event) {
+bool PagePlatform::takeKeyEvent(const BrowserKeyEvent& event) {
     if (closed_) return false;
     const std::optional<Key> key = pcKeyOf(event);
     if (!key) return false;

@@ -1,4 +1,4 @@
-#include "support/scripted_terminal.h"
+#include "support/scripted_platform.h"
 
 #include <stdexcept>
 #include <string>
@@ -18,21 +18,21 @@ std::vector<std::vector<Key>> parseBatches(std::string_view script) {
     return batches;
 }
 
-ScriptedTerminal::ScriptedTerminal(std::vector<std::vector<Key>> batches) : batches_(std::move(batches)) {}
+ScriptedPlatform::ScriptedPlatform(std::vector<std::vector<Key>> batches) : batches_(std::move(batches)) {}
 
-ScriptedTerminal::ScriptedTerminal(std::string_view script) : ScriptedTerminal(parseBatches(script)) {}
+ScriptedPlatform::ScriptedPlatform(std::string_view script) : ScriptedPlatform(parseBatches(script)) {}
 
-void ScriptedTerminal::present(const Display& display) {
+void ScriptedPlatform::present(const Display& display) {
     ++presents;
     lastPresented = &display;
 }
 
-std::optional<Key> ScriptedTerminal::readKey() {
+std::optional<Key> ScriptedPlatform::readKey() {
     if (batch_ >= batches_.size() || next_ >= batches_[batch_].size()) return std::nullopt;
     return batches_[batch_][next_++];
 }
 
-void ScriptedTerminal::waitForInput(int) {
+void ScriptedPlatform::waitForInput(int) {
     if (lastPresented != nullptr) {
         const Display& d = *lastPresented;
         waits.push_back(CursorRecord{d.cursorRow, d.cursorColumn, d.cursorVisible, d.cursorShape});
@@ -44,18 +44,18 @@ void ScriptedTerminal::waitForInput(int) {
     next_ = 0;
 }
 
-void ScriptedTerminal::ringBell() { ++bells; }
+void ScriptedPlatform::ringBell() { ++bells; }
 
-void ScriptedTerminal::pause(int milliseconds) {
+void ScriptedPlatform::pause(int milliseconds) {
     ++pauses;
     pausedMilliseconds += milliseconds;
 }
 
-void ScriptedTerminal::close() { closed = true; }
+void ScriptedPlatform::close() { closed = true; }
 
-void ScriptedTerminal::endRun(int status) { throw RunEnded{status, false}; }
+void ScriptedPlatform::endRun(int status) { throw RunEnded{status, false}; }
 
-bool ScriptedTerminal::keysLeft() const {
+bool ScriptedPlatform::keysLeft() const {
     for (std::size_t b = batch_; b < batches_.size(); ++b) {
         if (batches_[b].size() > (b == batch_ ? next_ : 0)) return true;
     }

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal/pc_colours.h"
 #include "terminal/picture_changes.h"
+#include "terminal/title_picture.h"
 
 inline constexpr int kTitleImageId = 29285;  // an id no other program is likely to hold
 

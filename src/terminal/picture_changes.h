@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "terminal/pc_colours.h"
+#include "terminal/title_picture.h"
 
 // A rectangle of picture pixels (320x200 coordinates).
 struct PixelRect {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/pc_palette.h"
+
 namespace {
 
 constexpr unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};

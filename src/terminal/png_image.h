@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "terminal/pc_colours.h"
 #include "terminal/picture_changes.h"
+#include "terminal/title_picture.h"
 
 std::string pictureRectanglePng(const TitlePicture& picture, const PixelRect& rect, int factor);

@@ -20,11 +20,11 @@
 #include <utility>
 
 #include "console/display.h"
-#include "terminal/pc_colours.h"
 #include "terminal/pen.h"
 #include "terminal/terminal_cells.h"
 #include "terminal/terminal_cursor.h"
 #include "terminal/terminal_traits.h"
+#include "terminal/title_picture.h"
 #include "terminal/title_text.h"
 
 // What the terminal's page shows.

@@ -3,7 +3,7 @@
 #include <array>
 #include <cassert>
 
-#include "terminal/pc_colours.h"
+#include "console/pc_palette.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "console/pc_palette.h"
+
 namespace {
 
 // Sixel colour components are percentages.

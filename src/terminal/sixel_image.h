@@ -7,6 +7,6 @@
 
 #include <string>
 
-#include "terminal/pc_colours.h"
+#include "terminal/title_picture.h"
 
 std::string encodeSixel(const TitlePicture& picture, int factor, int offsetX, int offsetY);

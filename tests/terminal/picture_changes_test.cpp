@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/pc_palette.h"
 #include "support/kitty_transmission.h"
 #include "terminal/png_image.h"
 

@@ -15,6 +15,7 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/graphics.h"
+#include "console/pc_palette.h"
 #include "support/kitty_transmission.h"
 #include "support/page_checks.h"
 #include "support/scripted_platform.h"
@@ -22,7 +23,6 @@
 #include "support/virtual_terminal.h"
 #include "terminal/kitty_image.h"
 #include "terminal/page_cells.h"
-#include "terminal/pc_colours.h"
 #include "terminal/picture_placement.h"
 #include "terminal/sixel_image.h"
 

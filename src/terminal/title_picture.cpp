@@ -1,4 +1,4 @@
-#include "terminal/pc_colours.h"
+#include "terminal/title_picture.h"
 
 #include "console/cp437.h"
 

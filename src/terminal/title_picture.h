@@ -1,11 +1,11 @@
 #pragma once
-// The picture of the 320x200 mode as the PC colours it shows.
+// The title picture: the 320x200 mode's pixels as the PC colours they show,
+// which the sixel and kitty images are built from.
 
 #include <array>
 #include <cstdint>
 
 #include "console/display.h"
-#include "console/pc_palette.h"
 
 // shown[y][x]: the PC colour 0-15 that pixel (x, y) shows (index 0 already
 // turned into the palette's background).

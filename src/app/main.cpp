@@ -14,6 +14,7 @@
 #include "screens/run_state.h"
 #include "terminal/font_file.h"
 #include "terminal/posix_terminal.h"
+#include "terminal/title_image.h"
 
 namespace {
 

@@ -133,9 +133,10 @@ struct TitlePlan {
 };
 
 TitlePlan planTitle(const Display& d, const TerminalTraits& t, int rows) {
-    if (d.mode != DisplayMode::Graphics320x200 || !takesPictures(t) || glyphsMissing(d)) return {};
+    const TitleImage image = titleImageFor(t);
+    if (d.mode != DisplayMode::Graphics320x200 || image == TitleImage::None || glyphsMissing(d)) return {};
     TitlePlan plan;
-    plan.image = t.kitty ? TitleImage::Kitty : t.sixel ? TitleImage::Sixel : TitleImage::None;
+    plan.image = image;
     plan.place = placePicture(t, plan.image, rows);
     if (plan.place.factor == 0) return {};  // no picture the terminal takes fits: the text title
     return plan;

@@ -21,9 +21,11 @@
 
 #include "console/display.h"
 #include "terminal/pen.h"
+#include "terminal/picture_placement.h"
 #include "terminal/terminal_cells.h"
 #include "terminal/terminal_cursor.h"
 #include "terminal/terminal_traits.h"
+#include "terminal/title_image.h"
 #include "terminal/title_picture.h"
 #include "terminal/title_text.h"
 

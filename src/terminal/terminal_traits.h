@@ -38,21 +38,3 @@ struct TerminalTraits {
     // the page is written in UTF-8.
     const LocaleCharset* charset = nullptr;
 };
-
-// Whether the title may be shown as a picture: the terminal speaks a
-// graphics protocol and is not the Linux console.
-inline bool takesPictures(const TerminalTraits& traits) {
-    return !traits.linuxConsole && (traits.kitty || traits.sixel);
-}
-
-enum class TitleImage { None, Sixel, Kitty };
-
-// Where the title picture stands (picture_placement.h chooses it).
-struct PicturePlacement {
-    int factor = 0;  // 0: no factor fits, and the title is shown as text
-    int row = 1;     // the cell of the picture's top left corner, 1-based
-    int column = 1;
-    int offsetX = 0;  // and its pixel offset within that cell
-    int offsetY = 0;
-    friend bool operator==(const PicturePlacement&, const PicturePlacement&) = default;
-};

@@ -28,8 +28,8 @@
 
 #include <cstddef>
 
-#include "terminal/renderer.h"
 #include "terminal/terminal_cells.h"
+#include "terminal/terminal_traits.h"
 
 struct BoundState {
     bool cursorKnown = false;

@@ -12,7 +12,7 @@
 
 #include "commands/commands.h"
 #include "console/exit_status.h"
-#include "terminal/renderer.h"
+#include "terminal/terminal_traits.h"
 
 enum class CommandAction { Run, Help, Version, Command, UsageError };
 

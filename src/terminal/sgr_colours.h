@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "terminal/renderer.h"
+#include "terminal/terminal_traits.h"
 
 // The index 16-255 of the 256-colour palette nearest to PC colour 0-15.
 // Indices 0-15 are left out: they follow the terminal's theme.

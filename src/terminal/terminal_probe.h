@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "terminal/key_decoder.h"
-#include "terminal/renderer.h"
+#include "terminal/terminal_traits.h"
 
 struct ProbeReplies {
     int deviceAttributesReplies = 0;    // DA1 replies seen: one ends each round

@@ -21,7 +21,6 @@
 #include "support/virtual_terminal.h"
 #include "terminal/kitty_image.h"
 #include "terminal/page_cells.h"
-#include "terminal/picture_placement.h"
 #include "terminal/sixel_image.h"
 
 namespace {

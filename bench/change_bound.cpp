@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "console/utf8.h"
+#include "common/utf8.h"
 #include "terminal/sgr_colours.h"
 
 namespace {

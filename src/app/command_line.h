@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "commands/commands.h"
-#include "console/exit_status.h"
+#include "common/exit_status.h"
 #include "terminal/terminal_traits.h"
 
 enum class CommandAction { Run, Help, Version, Command, UsageError };

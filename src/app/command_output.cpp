@@ -7,7 +7,7 @@
 #include <sstream>
 #include <streambuf>
 
-#include "console/exit_status.h"
+#include "common/exit_status.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "commands/design_options.h"
 #include "commands/output_format.h"
 #include "commands/shell_quote.h"
-#include "console/exit_status.h"
+#include "common/exit_status.h"
 #include "design/choke_choice.h"
 
 namespace {

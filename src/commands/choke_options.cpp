@@ -6,7 +6,7 @@
 
 #include "commands/number_text.h"
 #include "commands/shell_quote.h"
-#include "console/decimal_text.h"
+#include "common/decimal_text.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "commands/inputs_text.h"
 #include "commands/json_text.h"
 #include "commands/number_text.h"
-#include "console/bobbin_label.h"
+#include "common/bobbin_label.h"
 
 namespace {
 

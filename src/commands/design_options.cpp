@@ -4,8 +4,8 @@
 #include <map>
 
 #include "commands/shell_quote.h"
-#include "console/answer_value.h"
-#include "console/decimal_text.h"
+#include "common/answer_value.h"
+#include "common/decimal_text.h"
 #include "design/design_tables.h"
 #include "design/input_ranges.h"
 

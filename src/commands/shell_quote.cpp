@@ -1,6 +1,6 @@
 #include "commands/shell_quote.h"
 
-#include "console/utf8.h"
+#include "common/utf8.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "commands/design_options.h"
 #include "commands/output_format.h"
 #include "commands/table_writers.h"
-#include "console/exit_status.h"
+#include "common/exit_status.h"
 
 namespace {
 

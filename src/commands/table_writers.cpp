@@ -8,8 +8,8 @@
 #include "commands/inputs_text.h"
 #include "commands/json_text.h"
 #include "commands/number_text.h"
-#include "console/bobbin_label.h"
-#include "console/number_format.h"
+#include "common/bobbin_label.h"
+#include "common/number_format.h"
 #include "design/rating.h"
 
 namespace {

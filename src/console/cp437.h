@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/utf8.h"
+#include "common/utf8.h"
 
 char32_t cp437ToUnicode(std::uint8_t byte);
 // The code page 437 byte of a Unicode character, or nothing (0x00 is never answered; blank is 0x20).

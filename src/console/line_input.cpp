@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/exit_status.h"
+#include "common/exit_status.h"
 #include "console/line_edit.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "console/number_output.h"
 
-#include "console/number_format.h"
+#include "common/number_format.h"
 
 void writeNumber(Console& console, float value) {
     std::string text = formatFree(value) + " ";

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "common/utf8.h"
 #include "console/cp437.h"
-#include "console/utf8.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/answer_value.h"
+#include "common/answer_value.h"
+#include "common/number_format.h"
 #include "console/line_input.h"
-#include "console/number_format.h"
 #include "console/number_output.h"
 #include "design/input_ranges.h"
 #include "screens/field_input.h"

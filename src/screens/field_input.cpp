@@ -1,6 +1,6 @@
 #include "screens/field_input.h"
 
-#include "console/decimal_text.h"
+#include "common/decimal_text.h"
 #include "console/line_input.h"
 #include "screens/form_layout.h"
 

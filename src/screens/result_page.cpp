@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/bobbin_label.h"
-#include "console/number_format.h"
+#include "common/bobbin_label.h"
+#include "common/number_format.h"
 #include "console/number_output.h"
 #include "design/rating.h"
 #include "screens/placed_text.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
-#include "console/utf8.h"
+#include "common/utf8.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cassert>
 #include <cstdint>
 
+#include "common/utf8.h"
 #include "console/cp437.h"
-#include "console/utf8.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "common/utf8.h"
 #include "console/cp437.h"
-#include "console/utf8.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "common/utf8.h"
 #include "console/cp437.h"
-#include "console/utf8.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/answer_value.h"
+#include "common/answer_value.h"
 #include "design/input_ranges.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "commands/table_writers.h"
-#include "console/answer_value.h"
-#include "console/number_format.h"
+#include "common/answer_value.h"
+#include "common/number_format.h"
 #include "design/rating.h"
 #include "screens/page_frame.h"
 #include "screens/result_page.h"

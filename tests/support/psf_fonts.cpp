@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/utf8.h"
+#include "common/utf8.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "console/number_format.h"
+#include "common/number_format.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +10,7 @@
 #include <limits>
 #include <optional>
 
-#include "console/decimal_text.h"
+#include "common/decimal_text.h"
 
 namespace {
 

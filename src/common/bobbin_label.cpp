@@ -1,5 +1,5 @@
-#include "console/bobbin_label.h"
+#include "common/bobbin_label.h"
 
-#include "console/number_format.h"
+#include "common/number_format.h"
 
 std::string bobbinLabel(float width, float stackHeight) { return formatFree(width) + " x" + formatFree(stackHeight); }

@@ -1,4 +1,4 @@
-#include "console/decimal_text.h"
+#include "common/decimal_text.h"
 
 #include <cerrno>
 #include <charconv>

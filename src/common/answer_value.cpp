@@ -1,9 +1,9 @@
-#include "console/answer_value.h"
+#include "common/answer_value.h"
 
 #include <cmath>
 #include <limits>
 
-#include "console/number_format.h"
+#include "common/number_format.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "console/answer_value.h"
+#include "common/answer_value.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "commands/choke_writers.h"
-#include "commands/number_text.h"
+#include "common/number_format.h"
 
 namespace {
 
@@ -163,9 +163,7 @@ void drawWindow(Page& page, const BobbinDesign& d, double lowerTop) {
         page.rect(x, y0 + k * w.wall, k * w.wireOverall, k * length, "layer");
     }
     const double below = y0 + k * (1.5 * W + d.spacerStock) + 5;
-    page.text(x0, below,
-              std::to_string(static_cast<long>(w.layers)) + " layers of " +
-                  std::to_string(static_cast<long>(w.turnsPerLayer)) + " turns");
+    page.text(x0, below, wholeNumber(w.layers) + " layers of " + wholeNumber(w.turnsPerLayer) + " turns");
     page.text(x0, below + 4, sheetFigure(w.wireOverall) + " mm over the enamel");
     page.text(x0, below + 8, "winding " + millimetres(w.height) + " of " + millimetres(w.spaceWidth));
     page.text(x0, below + 12, "walls " + millimetres(w.wall) + ", spacer " + sheetFigure(d.spacerStock, 3) + " mm");
@@ -213,9 +211,8 @@ std::string chokeSheetSvg(const ChokeInputs& inputs, const DesignTables& tables,
     const BobbinDesign& d = choice.chosen;
     Page page;
     page.text(kMargin, 16,
-              "Choke on bobbin " + shortestDecimal(d.W) + " x " + shortestDecimal(d.S) + ": " +
-                  std::to_string(static_cast<long>(d.turns)) + " turns of " +
-                  std::to_string(static_cast<long>(d.wire.strands)) + " x " + sheetFigure(d.wire.diameter, 3) +
+              "Choke on bobbin " + shortestDecimal(d.W) + " x " + shortestDecimal(d.S) + ": " + wholeNumber(d.turns) +
+                  " turns of " + wholeNumber(d.wire.strands) + " x " + sheetFigure(d.wire.diameter, 3) +
                   " mm, spacer " + sheetFigure(d.spacerStock, 3) + " mm",
               "title");
     drawFront(page, d);

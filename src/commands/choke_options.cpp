@@ -4,9 +4,9 @@
 #include <optional>
 #include <span>
 
-#include "commands/number_text.h"
 #include "commands/shell_quote.h"
 #include "common/decimal_text.h"
+#include "common/number_format.h"
 
 namespace {
 
@@ -65,8 +65,6 @@ std::optional<std::string> withDecimalPoint(std::string_view value, std::size_t 
 std::string decimalCommaRefusal(std::string_view given, std::string_view meant) {
     return std::string(given) + ": write " + shellQuoted(meant) + " with a decimal point";
 }
-
-std::string wholeNumber(float value) { return std::to_string(static_cast<int>(value)); }
 
 }  // namespace
 

@@ -1,15 +1,14 @@
 #include "commands/choke_writers.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string_view>
 
 #include "commands/design_json.h"
 #include "commands/inputs_text.h"
 #include "commands/json_text.h"
-#include "commands/number_text.h"
 #include "common/bobbin_label.h"
+#include "common/number_format.h"
 
 namespace {
 
@@ -22,10 +21,7 @@ std::string figure(double value, int digits = kSheetDigits) { return significant
 // real winding has, in the exponent form of the other figures.
 std::string whole(double value) {
     if (!(value < 1e9)) return figure(value);
-    char buffer[16];
-    const std::to_chars_result written =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 0);
-    return std::string(buffer, written.ptr);
+    return wholeNumber(value);
 }
 
 std::string inductanceText(double henries) {

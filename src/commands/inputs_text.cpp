@@ -1,6 +1,6 @@
 #include "commands/inputs_text.h"
 
-#include "commands/number_text.h"
+#include "common/number_format.h"
 
 std::string designInputsText(const DesignInputs& inputs) {
     std::string line = "class ";

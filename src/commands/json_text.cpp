@@ -1,9 +1,8 @@
 #include "commands/json_text.h"
 
 #include <cassert>
-#include <charconv>
 
-#include "commands/number_text.h"
+#include "common/number_format.h"
 
 namespace {
 
@@ -88,8 +87,7 @@ void JsonWriter::single(JsonName name, float value) {
 
 void JsonWriter::whole(JsonName name, int value) {
     key(name);
-    char digits[16];
-    text_.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    appendWholeNumber(text_, value);
 }
 
 void JsonWriter::string(JsonName name, std::string_view value) {

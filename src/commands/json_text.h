@@ -1,7 +1,7 @@
 #pragma once
 // JSON as the commands write it: objects and arrays nested, members in the
 // order given, numbers in the shortest form that reads back as the very same
-// value (see number_text.h), strings escaped.
+// value (see common/number_format.h), strings escaped.
 
 #include <array>
 #include <string>

@@ -1,13 +1,11 @@
 #include "commands/table_writers.h"
 
-#include <charconv>
 #include <string>
 #include <string_view>
 
 #include "commands/design_json.h"
 #include "commands/inputs_text.h"
 #include "commands/json_text.h"
-#include "commands/number_text.h"
 #include "common/bobbin_label.h"
 #include "common/number_format.h"
 #include "design/rating.h"
@@ -25,12 +23,6 @@ struct Figure {
     std::string_view name;
 };
 constexpr Figure kFigures[] = {{"####", "VA"}, {"#.##", "A/mm2"}, {"##.##", "%"}, {"#.####", "V/turn"}};
-
-void appendWhole(std::string& text, float value) {
-    char buffer[16];
-    const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, static_cast<int>(value));
-    text.append(buffer, written.ptr);
-}
 
 // " mm x mm      VA  A/mm2       %  V/turn": what each column of figures is.
 std::string textLegend() {
@@ -73,9 +65,9 @@ void appendCsvRow(std::string& text, const std::string& inputs, const DesignTabl
                   int column, int bobbin) {
     const RatingRow rating = computeRatingRow(design, tables, column, bobbin);
     text += inputs;
-    appendWhole(text, tables.columnWidth[column]);
+    appendWholeNumber(text, tables.columnWidth[column]);
     text += ',';
-    appendWhole(text, tables.stackHeight[column][bobbin]);
+    appendWholeNumber(text, tables.stackHeight[column][bobbin]);
     for (float value :
          {tables.Kr[column], rating.power, rating.currentDensity, rating.voltageDrop, rating.voltsPerTurn}) {
         text += ',';

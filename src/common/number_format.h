@@ -1,10 +1,13 @@
 #pragma once
-// The two number formats that reach the screen, and the reading of a typed
-// answer as a number. Digits are produced by our own exact arithmetic, never
-// by the C locale, so the point is always ".".
+// Every way the program writes a number: the screen's free and pattern
+// formats, the shortest decimal for machines (CSV, JSON, SVG), significant
+// digits for people (the winding sheet) and whole numbers; and the reading
+// of a typed answer as a number. No format depends on the C locale: the
+// point is always ".".
 
 #include <string>
 #include <string_view>
+#include <version>
 
 // The decimal form of a value: magnitude 0.digits x 10^pointPosition.
 struct DecimalDigits {
@@ -32,6 +35,33 @@ std::string formatFree(float value);
 // positions before the point, d decimals. A value too wide for the field is
 // written in full after a "%", or, when far too wide, in an exponent form.
 std::string formatPattern(std::string_view pattern, float value);
+
+// Numbers for machines and for people are written by the standard library's
+// floating-point to_chars. The page's build, which has no commands, has a
+// library without it (Emscripten's) and goes without these two formats.
+#if defined(__cpp_lib_to_chars)
+
+// Numbers for machines: the shortest fixed-notation decimal that reads back
+// as the very same value, never an exponent. The single 0.32f gives "0.32",
+// 113.178139f "113.17814", 1 "1". The values must be finite.
+void appendShortestDecimal(std::string& text, float value);
+void appendShortestDecimal(std::string& text, double value);
+std::string shortestDecimal(float value);
+std::string shortestDecimal(double value);
+
+// Numbers for people: `digits` significant digits in fixed notation
+// ("78.54", "0.001000", "1234567": a whole number keeps all its digits), or
+// in exponent form where fixed notation would run to many zeros, below 0.001
+// and from 10^7 up ("3.142e-04", "1.000e+07").
+std::string significantDecimal(double value, int digits);
+
+#endif
+
+// A whole number (a bobbin's millimetres, turns, strands, a count) in all
+// its digits, "-" before a negative one: 25, 1200, -3. The value must be
+// whole and below 2^63 in magnitude.
+void appendWholeNumber(std::string& text, double value);
+std::string wholeNumber(double value);
 
 // The number a text spells: blanks, tabs, CR and LF are skipped anywhere; an
 // optional sign, digits with at most one point, an optional exponent after

@@ -182,8 +182,9 @@ std::string chokeUsageText() {
            "  --inductance L     henries, optional unit H, mH, uH or \xC2\xB5H: 0.01, 10mH, 220uH\n"
            "  --current I        amperes rms, with an optional A\n"
            "  --voltage V        volts rms across the choke at that current, optional V\n" +
-           designLines +
-           "  --permeability MU  the iron's relative permeability, 500-20000 (default: the\n"
+           designLines + "  --permeability MU  the iron's relative permeability, " +
+           std::string(kPermeabilityRangeText) +
+           " (default: the\n"
            "                     lamination grade's at B, 2,800-5,400)\n"
            "  --bobbin WxS       design on this standard bobbin (32x40), not the chosen one\n"
            "  --format FORMAT    text (default), json, or svg: one A4 page, the lamination\n"

@@ -120,8 +120,7 @@ std::string readPermeabilityOption(std::string_view value, double& permeability)
     bool tooLarge = false;
     const std::optional<double> mu = decimalValue(*decimal, 0, tooLarge);
     if (!mu || *mu < kLowestPermeability || *mu > kHighestPermeability) {
-        return given + ": outside " + shortestDecimal(kLowestPermeability) + "-" +
-               shortestDecimal(kHighestPermeability);
+        return given + ": outside " + std::string(kPermeabilityRangeText);
     }
     permeability = *mu;
     return {};

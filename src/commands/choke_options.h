@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "commands/command_options.h"
+#include "commands/design_options.h"
 #include "design/design_tables.h"
 #include "design/winding_design.h"
 
@@ -21,7 +22,12 @@ inline constexpr std::array<CommandOption, 3> kQuantityOptions = {{
 
 inline constexpr CommandOption kBobbinOption = {"bobbin", true, "width x stack in mm, as 32x40"};
 
-inline constexpr CommandOption kPermeabilityOption = {"permeability", true, "a relative permeability in 500-20000"};
+// The permeabilities --permeability takes, kLowestPermeability to
+// kHighestPermeability, as its refusals and its usage line write them.
+inline constexpr std::string_view kPermeabilityRangeText = "500-20000";
+inline constexpr std::string_view kARelativePermeabilityIn = "a relative permeability in ";
+inline constexpr CommandOption kPermeabilityOption = {
+    "permeability", true, JoinedText<kARelativePermeabilityIn, kPermeabilityRangeText>::kText};
 
 // Reads a quantity: a decimal number, optionally with an exponent, then
 // optionally blanks and a unit (H, mH, uH or µH for the inductance; A for

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "common/number_format.h"
+#include "design/magnetic_circuit.h"
+
 namespace {
 
 TEST(ChokeOptions, QuantitiesWithTheirUnits) {
@@ -118,6 +121,20 @@ TEST(ChokeOptions, Bobbins) {
         EXPECT_EQ(readBobbinOption(c.value, tables, bobbin), c.refusal);
         EXPECT_EQ(bobbin.column, c.column);
         EXPECT_EQ(bobbin.bobbin, c.bobbin);
+    }
+}
+
+// The range that the refusals and the usage line write is the one the
+// permeability is tested against, and both ends are taken.
+TEST(ChokeOptions, PermeabilityRangeTextIsTheRange) {
+    const std::size_t dash = kPermeabilityRangeText.find('-');
+    ASSERT_NE(dash, std::string_view::npos);
+    EXPECT_EQ(parseNumber(kPermeabilityRangeText.substr(0, dash)), kLowestPermeability);
+    EXPECT_EQ(parseNumber(kPermeabilityRangeText.substr(dash + 1)), kHighestPermeability);
+    for (const double mu : {kLowestPermeability, kHighestPermeability}) {
+        double permeability = 0;
+        EXPECT_EQ(readPermeabilityOption(wholeNumber(mu), permeability), "");
+        EXPECT_EQ(permeability, mu);
     }
 }
 

@@ -1,8 +1,12 @@
-// Micro-benchmarks: the rating of one bobbin, and the renderer on a result
-// page (a full redraw, and the change from one column to the next).
+// Micro-benchmarks: the rating of one bobbin, the decimal digits of the
+// page's figures, and the renderer on a result page (a full redraw, and the
+// change from one column to the next).
 
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
+#include "common/number_format.h"
 #include "rating_bench.h"
 #include "scripted_run.h"
 #include "terminal/page_cells.h"
@@ -32,6 +36,28 @@ const ResultPages& resultPages() {
 }
 
 BENCHMARK(BM_computeRatingRow);
+
+// The exact decimal form of one figure of the pages, in turn: the form's
+// settings, and the Kr and the four ratings of each of the 42 bobbins.
+void BM_decimalDigits(benchmark::State& state) {
+    DesignTables tables;
+    loadDesignTables(tables);
+    const DesignInputs inputs = defaultDesignInputs();
+    std::vector<float> figures = {inputs.ws, inputs.Ks, inputs.B, inputs.densityCorrection};
+    for (int column = 1; column <= kColumnCount; ++column) {
+        for (int bobbin = 1; bobbin <= kBobbinCount; ++bobbin) {
+            const RatingRow rating = computeRatingRow(inputs, tables, column, bobbin);
+            figures.insert(figures.end(), {tables.Kr[column], rating.power, rating.currentDensity, rating.voltageDrop,
+                                           rating.voltsPerTurn});
+        }
+    }
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(decimalDigits(figures[next]));
+        if (++next == figures.size()) next = 0;
+    }
+}
+BENCHMARK(BM_decimalDigits);
 
 void BM_renderFrameFullPage(benchmark::State& state) {
     const ResultPages& pages = resultPages();

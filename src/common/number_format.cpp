@@ -26,76 +26,28 @@ DecimalDigits zeroDigits(bool negative) {
 
 bool isZero(const DecimalDigits& value) { return value.digits == "0"; }
 
-__extension__ typedef unsigned __int128 Wide;
+// The whole number of an exact expansion as little-endian limbs of nine
+// decimal digits each. The largest, 2^24 x 5^149 for the smallest single, has
+// 112 digits; 13 limbs hold 117.
+constexpr std::uint32_t kLimbBase = 1'000'000'000;
+constexpr int kLimbDigits = 9;
+constexpr int kMostLimbs = 13;
 
-// The whole number of exactDigits in 128-bit arithmetic, where it fits (every
-// single from 2^-21 up to the largest: a 24-bit mantissa times 5^44 or
-// 2^104 at most), its digits little-endian as the digit-by-digit product
-// below gives them. The figures of the pages and tables all take this road.
-bool wideDigits(std::uint32_t mantissa, int exponent, std::array<unsigned char, 128>& number, int& length) {
-    constexpr int kMostFives = 44;
-    if (exponent < -kMostFives || exponent > 104) return false;
-    Wide whole = mantissa;
-    if (exponent >= 0) {
-        whole <<= exponent;
-    } else {
-        for (int step = 0; step < -exponent; ++step) whole *= 5u;
-    }
-    constexpr std::uint64_t kChunk = 10'000'000'000'000'000'000u;  // 10^19
-    while (whole != 0) {
-        std::uint64_t chunk = static_cast<std::uint64_t>(whole % kChunk);
-        whole /= kChunk;
-        for (int digit = 0; digit < 19 && (chunk != 0 || whole != 0); ++digit) {
-            number[length++] = static_cast<unsigned char>(chunk % 10);
-            chunk /= 10;
-        }
-    }
-    return true;
-}
+struct Limbs {
+    std::array<std::uint32_t, kMostLimbs> limb{};
+    int count = 0;
+};
 
-// The exact decimal expansion of a finite single, which is always finite: a
-// 24-bit whole number times a power of two from 2^-149 to 2^104, at most 113
-// significant digits.
-DecimalDigits exactDigits(float value) {
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    const auto biased = static_cast<int>((bits >> 23) & 0xFFu);
-    std::uint32_t mantissa = bits & 0x7FFFFFu;
-    int exponent = -149;
-    if (biased != 0) {
-        mantissa |= 0x800000u;
-        exponent = biased - 150;
+// number x factor. A limb below 10^9 times a factor below 2^33, plus the
+// carry, stays below 2^64.
+void multiplyLimbs(Limbs& number, std::uint64_t factor) {
+    std::uint64_t carry = 0;
+    for (int i = 0; i < number.count; ++i) {
+        const std::uint64_t product = number.limb[i] * factor + carry;
+        number.limb[i] = static_cast<std::uint32_t>(product % kLimbBase);
+        carry = product / kLimbBase;
     }
-    if (mantissa == 0) return zeroDigits(false);
-
-    // Little-endian decimal digits of the whole number mantissa x 2^exponent,
-    // or mantissa x 5^-exponent for a negative exponent (then scaled by
-    // 10^exponent).
-    std::array<unsigned char, 128> number{};
-    int length = 0;
-    if (!wideDigits(mantissa, exponent, number, length)) {
-        for (std::uint32_t rest = mantissa; rest != 0; rest /= 10) {
-            number[length++] = static_cast<unsigned char>(rest % 10);
-        }
-        const unsigned factor = exponent >= 0 ? 2u : 5u;
-        for (int step = 0; step < std::abs(exponent); ++step) {
-            unsigned carry = 0;
-            for (int i = 0; i < length; ++i) {
-                const unsigned product = number[i] * factor + carry;
-                number[i] = static_cast<unsigned char>(product % 10);
-                carry = product / 10;
-            }
-            if (carry != 0) number[length++] = static_cast<unsigned char>(carry);
-        }
-    }
-
-    DecimalDigits result;
-    result.negative = std::signbit(value);
-    result.digits.clear();
-    for (int i = length - 1; i >= 0; --i) result.digits += static_cast<char>('0' + number[i]);
-    result.pointPosition = length + std::min(exponent, 0);
-    while (result.digits.back() == '0') result.digits.pop_back();
-    return result;
+    for (; carry != 0; carry /= kLimbBase) number.limb[number.count++] = static_cast<std::uint32_t>(carry % kLimbBase);
 }
 
 void appendZeros(std::string& text, int count) {
@@ -195,12 +147,15 @@ std::string overflowText(std::string_view text) {
 
 bool isSkipped(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+__extension__ typedef unsigned __int128 Wide;
+
 // The fast road for the common field: a positive single from 2^-20 up to
-// 2^24 in a field it fits, with at most 9 decimals. The exact digits need
-// not be written out: the single is m / 2^s, and the two roundings the
-// exact road makes (half-up to 16 significant digits, then half-up to the
-// d-th decimal) are made on whole numbers, which gives the same digits.
-// False: the value takes the exact road.
+// 2^24 in a field it fits, with at most 9 decimals. It expands nothing: the
+// exact road writes out exactDecimalDigits, rounds them half-up to 16 significant
+// digits (decimalDigits) and then half-up to the d-th decimal; here the
+// single is m / 2^s and those two roundings are made on 128-bit whole
+// numbers, which gives the same digits. False: the value takes the exact
+// road.
 constexpr int kFastMostDecimals = 9;
 
 bool fastFieldText(float value, const Pattern& pattern, std::string& text) {
@@ -271,6 +226,64 @@ bool fastFieldText(float value, const Pattern& pattern, std::string& text) {
 
 }  // namespace
 
+// A finite single is a 24-bit whole number m times 2^e, e from -149 to 104:
+// the whole number m x 2^e, or for a negative e the whole number m x 5^-e
+// scaled by 10^e. Either is built in limbs, 2^32 or 5^14 at a time.
+DecimalDigits exactDecimalDigits(float value) {
+    if (!std::isfinite(value)) return zeroDigits(false);
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const auto biased = static_cast<int>((bits >> 23) & 0xFFu);
+    std::uint32_t mantissa = bits & 0x7FFFFFu;
+    int exponent = -149;
+    if (biased != 0) {
+        mantissa |= 0x800000u;
+        exponent = biased - 150;
+    }
+    if (mantissa == 0) return zeroDigits(false);
+
+    Limbs number;
+    number.limb[number.count++] = mantissa;  // below 2^24, one limb
+    constexpr int kTwosAtATime = 32;
+    constexpr int kFivesAtATime = 14;
+    constexpr std::uint64_t kFivesFactor = 6'103'515'625u;  // 5^14
+    if (exponent >= 0) {
+        for (int left = exponent; left > 0; left -= kTwosAtATime) {
+            multiplyLimbs(number, std::uint64_t{1} << std::min(left, kTwosAtATime));
+        }
+    } else {
+        int left = -exponent;
+        for (; left >= kFivesAtATime; left -= kFivesAtATime) multiplyLimbs(number, kFivesFactor);
+        std::uint64_t factor = 1;
+        for (; left > 0; --left) factor *= 5u;
+        if (factor != 1) multiplyLimbs(number, factor);
+    }
+
+    // The digits, most significant first: the top limb without its leading
+    // zeros, every other limb in all nine.
+    char digits[kMostLimbs * kLimbDigits];
+    int length = 0;
+    for (std::uint32_t top = number.limb[number.count - 1]; top != 0; top /= 10) {
+        digits[length++] = static_cast<char>('0' + top % 10);
+    }
+    std::reverse(digits, digits + length);
+    for (int i = number.count - 2; i >= 0; --i) {
+        std::uint32_t limb = number.limb[i];
+        for (int digit = kLimbDigits - 1; digit >= 0; --digit) {
+            digits[length + digit] = static_cast<char>('0' + limb % 10);
+            limb /= 10;
+        }
+        length += kLimbDigits;
+    }
+
+    DecimalDigits result;
+    result.negative = std::signbit(value);
+    result.pointPosition = length + std::min(exponent, 0);
+    while (digits[length - 1] == '0') --length;
+    result.digits.assign(digits, static_cast<std::size_t>(length));
+    return result;
+}
+
 DecimalDigits roundDigits(DecimalDigits value, int count) {
     if (isZero(value)) return value;
     if (count < 0) return zeroDigits(value.negative);
@@ -298,7 +311,7 @@ DecimalDigits roundDigits(DecimalDigits value, int count) {
 
 DecimalDigits decimalDigits(float value) {
     if (!std::isfinite(value)) return zeroDigits(false);
-    return roundDigits(exactDigits(value), kFormDigits);
+    return roundDigits(exactDecimalDigits(value), kFormDigits);
 }
 
 std::string formatFree(float value) {

@@ -16,6 +16,11 @@ struct DecimalDigits {
     int pointPosition = 0;     // digits before the decimal point (0 for zero)
 };
 
+// The single's exact value in every one of its digits (a single's decimal
+// expansion always ends, after at most 112 significant digits), trailing
+// zeros dropped. A value that is not finite has no digits and gives zero.
+DecimalDigits exactDecimalDigits(float value);
+
 // The single's exact value written with 16 significant digits, the 17th digit
 // and beyond rounded half-up, trailing zeros dropped. A value that is not
 // finite has no digits and gives zero.

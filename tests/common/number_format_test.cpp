@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -44,6 +47,69 @@ TEST(DecimalDigits, SixteenDigitsOfTheExactValue) {
         EXPECT_EQ(digits.digits, row.digits);
         EXPECT_EQ(digits.pointPosition, row.pointPosition);
     }
+}
+
+// The exact value as printf writes a double: every digit, as many decimals
+// as asked, and 149 decimals end every single's expansion. Read back into
+// significant digits and the point's position.
+DecimalDigits printfDigits(float value) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, "%.149f", static_cast<double>(value));
+    std::string text(buffer);
+    DecimalDigits expected;
+    expected.negative = text.front() == '-';
+    if (expected.negative) text.erase(0, 1);
+    const std::size_t point = text.find('.');
+    text.erase(point, 1);
+    const std::size_t first = text.find_first_not_of('0');
+    if (first == std::string::npos) return DecimalDigits{};
+    expected.pointPosition = static_cast<int>(point) - static_cast<int>(first);
+    expected.digits = text.substr(first, text.find_last_not_of('0') + 1 - first);
+    return expected;
+}
+
+float singleOfBits(std::uint32_t bits) {
+    float value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// Every exponent with the mantissas at its ends and between (so every power
+// of two, every subnormal's exponent, the largest single), the singles at
+// and beside each power of ten, and random bit patterns, both signs.
+TEST(DecimalDigits, ExactExpansionMatchesPrintf) {
+    std::vector<float> values;
+    for (std::uint32_t exponent = 0; exponent <= 254; ++exponent) {
+        for (std::uint32_t mantissa : {0u, 1u, 2u, 3u, 0x2AAAAAu, 0x400000u, 0x555555u, 0x7FFFFEu, 0x7FFFFFu}) {
+            values.push_back(singleOfBits(exponent << 23 | mantissa));
+        }
+    }
+    for (int power = -46; power <= 38; ++power) {
+        const float nearest = static_cast<float>(std::pow(10.0, power));
+        values.insert(values.end(), {nearest, std::nextafter(nearest, 0.0f), std::nextafter(nearest, kLargest)});
+    }
+    std::mt19937 random(19);
+    for (int i = 0; i < 200000; ++i) {
+        const float value = singleOfBits(static_cast<std::uint32_t>(random()));
+        if (std::isfinite(value)) values.push_back(value);
+    }
+    const std::size_t unsigned_count = values.size();
+    for (std::size_t i = 0; i < unsigned_count; ++i) values.push_back(-values[i]);
+
+    int wrong = 0;
+    for (float value : values) {
+        const DecimalDigits expected = printfDigits(value);
+        const DecimalDigits digits = exactDecimalDigits(value);
+        if (digits.negative != expected.negative || digits.digits != expected.digits ||
+            digits.pointPosition != expected.pointPosition) {
+            ADD_FAILURE() << std::hexfloat << value << ": " << (digits.negative ? "-" : "") << "0." << digits.digits
+                          << "E" << digits.pointPosition << ", printf " << (expected.negative ? "-" : "") << "0."
+                          << expected.digits << "E" << expected.pointPosition;
+            if (++wrong == 10) break;
+        }
+    }
+    EXPECT_EQ(exactDecimalDigits(std::numeric_limits<float>::infinity()).digits, "0");
+    EXPECT_EQ(exactDecimalDigits(std::numeric_limits<float>::quiet_NaN()).digits, "0");
 }
 
 struct RoundRow {

@@ -393,10 +393,6 @@ TEST(ParseNumber, VeryLongNumeralsLeaveTheDoubles) {
     EXPECT_EQ(parseNumber("." + std::string(400, '0') + "1"), 0.0);
 }
 
-}  // namespace
-
-namespace {
-
 TEST(ShortestDecimal, FixedNotationOfTheFewestDigitsThatReadBack) {
     struct Case {
         const char* name;
@@ -436,10 +432,6 @@ TEST(ShortestDecimal, ReadsBackAsTheSameSingle) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // Four significant digits, as the winding sheet writes its figures: the
 // exponent form begins below 0.001 and at 10^7, counted after rounding.
 TEST(SignificantDecimal, FixedNotationBetweenAThousandthAndTenMillion) {
@@ -466,10 +458,6 @@ TEST(SignificantDecimal, FixedNotationBetweenAThousandthAndTenMillion) {
         EXPECT_EQ(significantDecimal(c.value, 4), c.text);
     }
 }
-
-}  // namespace
-
-namespace {
 
 // Whole numbers as the table's bobbin sizes and the sheet's turns are
 // written: all digits, no point, up to the ends of the 64-bit integers.

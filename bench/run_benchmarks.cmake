@@ -12,7 +12,7 @@ set(benchmarks
   "idle_bench|${IDLE}|${PROGRAM}"
   "syscall_bench|${SYSCALLS}|${STRACE}|${PROGRAM}"
   "micro_bench|${MICRO}|--benchmark_min_time=0.2"
-  "table_bench|${TABLE}|--benchmark_min_time=0.5|${PROGRAM}"
+  "table_bench|${TABLE}|--benchmark_min_time=0.5|${PROGRAM}|${VALGRIND}"
 )
 if(WEB_PAGE)
   list(APPEND benchmarks "web_page_bench|${NODE}|${WEB_BENCH}|${WEB_PAGE}")

@@ -3,7 +3,12 @@
 // computeRatingRow, and a row as text and as JSON beside a CSV row, measured
 // in the same run.
 //
-// Usage: table_bench [benchmark flags] PROGRAM
+// The format goal is held in instructions, which do not depend on what else
+// the machine is doing: the program's sweep runs under callgrind, and a row
+// costs the sweep's instructions less those of a one-column table, per row
+// more. CPU time in process is shown beside it.
+//
+// Usage: table_bench [benchmark flags] PROGRAM VALGRIND
 // Exit status: 0 when every goal is met, 1 when one is missed, 2 when
 // something could not be measured.
 
@@ -19,6 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -45,6 +51,10 @@ const std::vector<std::string> kSweep = {"--class",      "A,E,B,F",
                                          "--correction", "0.90,0.95,1.00,1.05,1.10,1.15,1.20,1.25,1.30",
                                          "--format",     "csv"};
 constexpr std::int64_t kSweepRows = 4 * 3 * 7 * 9 * 9 * 42;
+
+// The sweep counted under callgrind: the correction left at its default.
+constexpr std::int64_t kCountedRows = 4 * 3 * 7 * 9 * 42;
+constexpr std::int64_t kBaseRows = 42;  // the table of the defaults, every column
 
 std::int64_t nowNs() {
     struct timespec t {};
@@ -92,6 +102,76 @@ std::int64_t timedRun(const std::string& program, std::vector<std::string> argum
 double medianMs(std::vector<std::int64_t> times) {
     std::sort(times.begin(), times.end());
     return static_cast<double>(times[times.size() / 2]) / 1e6;
+}
+
+// The instructions the program executes for these arguments, as callgrind
+// counts them (its "Collected" line); nothing when it could not be run.
+std::optional<std::int64_t> countedInstructions(const std::string& valgrind, const std::string& program,
+                                                std::vector<std::string> arguments) {
+    int report[2];
+    if (pipe(report) != 0) return std::nullopt;
+    arguments.insert(arguments.begin(), {valgrind, "--tool=callgrind", "--callgrind-out-file=/dev/null", program});
+    std::vector<char*> argv;
+    for (std::string& word : arguments) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    // callgrind reports on standard error, which the table leaves empty.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, report[1], 2);
+    posix_spawn_file_actions_addclose(&actions, report[0]);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, valgrind.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(report[1]);
+    std::string log;
+    char buffer[4096];
+    for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;)
+        log.append(buffer, static_cast<std::size_t>(got));
+    close(report[0]);
+    int status = 0;
+    if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    const std::size_t at = log.find("Collected : ");
+    if (at == std::string::npos) return std::nullopt;
+    return std::stoll(log.substr(at + 12));
+}
+
+// Instructions a row as text and as JSON beside a CSV row; 2 when they could
+// not be counted, else 0 or 1 as the goal is met.
+int countFormats(const std::string& valgrind, const std::string& program) {
+    std::vector<std::string> sweep = {"table",   "--class",     "A,E,B,F", "--loss",   "2.3,1.7,1.3", "--stacking",
+                                      kSweep[5], "--induction", kSweep[7], "--format", "csv"};
+    std::printf(
+        "instructions (callgrind), the sweep of %lld rows without --correction, per row beyond a %lld-row "
+        "table:\n",
+        static_cast<long long>(kCountedRows), static_cast<long long>(kBaseRows));
+    bool met = true;
+    double csvRow = 0;
+    for (const char* format : {"csv", "text", "json"}) {
+        sweep.back() = format;
+        const std::optional<std::int64_t> all = countedInstructions(valgrind, program, sweep);
+        const std::optional<std::int64_t> base = countedInstructions(valgrind, program, {"table", "--format", format});
+        if (!all || !base) {
+            std::printf("table_bench: %s could not be counted under %s\n", program.c_str(), valgrind.c_str());
+            return 2;
+        }
+        const double row = static_cast<double>(*all - *base) / static_cast<double>(kCountedRows - kBaseRows);
+        if (csvRow == 0) {
+            csvRow = row;
+            std::printf("  csv: %.0f instructions a row\n", row);
+            continue;
+        }
+        const double ratio = row / csvRow;
+        const bool ok = ratio <= kFormatGoalRatio;
+        met = met && ok;
+        std::printf("  %s: %.0f instructions a row, %.2f x a CSV row, goal at most %.1f: %s\n", format, row, ratio,
+                    kFormatGoalRatio, ok ? "met" : "MISSED");
+        std::printf("summary: table rows, %s: %.2f x a CSV row's instructions (goal %.1f): %s\n", format, ratio,
+                    kFormatGoalRatio, ok ? "met" : "MISSED");
+    }
+    return met ? 0 : 1;
 }
 
 // Side by side, as hyperfine does, but alternating run by run so that both
@@ -189,8 +269,8 @@ public:
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (argc != 2) {
-        std::printf("usage: table_bench [benchmark flags] PROGRAM\n");
+    if (argc != 3) {
+        std::printf("usage: table_bench [benchmark flags] PROGRAM VALGRIND\n");
         return 2;
     }
     KeepingReporter reporter;
@@ -206,20 +286,15 @@ int main(int argc, char** argv) {
     std::printf("  a row costs %.1f computeRatingRow, goal at most %.0f: %s\n", rowRatio, kRowGoalRatio,
                 rowRatio <= kRowGoalRatio ? "met" : "MISSED");
 
-    bool formatsMet = true;
     for (const char* name : {"BM_tableSweepText", "BM_tableSweepJson"}) {
         const auto format = reporter.nsPerIteration.find(name);
         if (format == reporter.nsPerIteration.end()) return 2;
-        const double ratio = format->second / sweep->second;
-        const bool met = ratio <= kFormatGoalRatio;
-        formatsMet = formatsMet && met;
-        std::printf("  %s: %.1f ns a row, %.2f x a CSV row, goal at most %.1f: %s\n", name + 13,
-                    format->second / static_cast<double>(kSweepRows), ratio, kFormatGoalRatio, met ? "met" : "MISSED");
-        std::printf("summary: table rows, %s: %.2f x a CSV row's CPU time (goal %.1f): %s\n", name + 13, ratio,
-                    kFormatGoalRatio, met ? "met" : "MISSED");
+        std::printf("  %s: %.1f ns a row, %.2f x a CSV row\n", name + 13,
+                    format->second / static_cast<double>(kSweepRows), format->second / sweep->second);
     }
 
+    const int formats = countFormats(argv[2], argv[1]);
     const int processes = measureProcesses(argv[1]);
-    if (processes == 2) return 2;
-    return processes == 0 && rowRatio <= kRowGoalRatio && formatsMet ? 0 : 1;
+    if (formats == 2 || processes == 2) return 2;
+    return processes == 0 && rowRatio <= kRowGoalRatio && formats == 0 ? 0 : 1;
 }

@@ -58,6 +58,7 @@ needs_bench=(
   "libbenchmark-dev header:benchmark/benchmark.h"
   "libncurses-dev pc:ncursesw"
   "strace cmd:strace"
+  "valgrind cmd:valgrind"
 )
 needs_fuzz=(
   "clang cmd:clang"

@@ -78,25 +78,37 @@ protected:
     }
 };
 
-// The wall time of one run of the program, its output to /dev/null; -1 when it failed.
-std::int64_t timedRun(const std::string& program, std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), program);
+// Starts `words` (the program first) with its input and output on /dev/null
+// and, where errorFd is not -1, its standard error on that descriptor;
+// 0 when it could not be started.
+pid_t spawnQuiet(std::vector<std::string> words, int errorFd = -1) {
     std::vector<char*> argv;
-    for (std::string& word : arguments) argv.push_back(word.data());
+    for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const std::int64_t start = nowNs();
+    if (errorFd != -1) posix_spawn_file_actions_adddup2(&actions, errorFd, 2);
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
+    return spawned == 0 ? child : 0;
+}
+
+// Whether the child ended with exit status 0.
+bool endedWell(pid_t child) {
     int status = 0;
-    if (waitpid(child, &status, 0) != child) return -1;
-    const std::int64_t end = nowNs();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? end - start : -1;
+    return child != 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The wall time of one run of the program, its output to /dev/null; -1 when it failed.
+std::int64_t timedRun(const std::string& program, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), program);
+    const std::int64_t start = nowNs();
+    const pid_t child = spawnQuiet(arguments);
+    if (!endedWell(child)) return -1;
+    return nowNs() - start;
 }
 
 double medianMs(std::vector<std::int64_t> times) {
@@ -109,30 +121,17 @@ double medianMs(std::vector<std::int64_t> times) {
 std::optional<std::int64_t> countedInstructions(const std::string& valgrind, const std::string& program,
                                                 std::vector<std::string> arguments) {
     int report[2];
-    if (pipe(report) != 0) return std::nullopt;
+    if (pipe2(report, O_CLOEXEC) != 0) return std::nullopt;
     arguments.insert(arguments.begin(), {valgrind, "--tool=callgrind", "--callgrind-out-file=/dev/null", program});
-    std::vector<char*> argv;
-    for (std::string& word : arguments) argv.push_back(word.data());
-    argv.push_back(nullptr);
     // callgrind reports on standard error, which the table leaves empty.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, report[1], 2);
-    posix_spawn_file_actions_addclose(&actions, report[0]);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, valgrind.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t child = spawnQuiet(arguments, report[1]);
     close(report[1]);
     std::string log;
     char buffer[4096];
     for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;)
         log.append(buffer, static_cast<std::size_t>(got));
     close(report[0]);
-    int status = 0;
-    if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
+    if (!endedWell(child)) return std::nullopt;
     const std::size_t at = log.find("Collected : ");
     if (at == std::string::npos) return std::nullopt;
     return std::stoll(log.substr(at + 12));

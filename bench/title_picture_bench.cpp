@@ -43,6 +43,7 @@
 #include "ncurses_frames.h"
 #include "pty_program.h"
 #include "screens/title_screen.h"
+#include "support/pattern_font.h"
 #include "terminal/font_file.h"
 #include "terminal/page_cells.h"
 #include "terminal/picture_placement.h"
@@ -89,18 +90,6 @@ double cpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// A font whose glyphs light pixels in every row, when the system has none.
-Font8x8 patternFont() {
-    Font8x8 font;
-    for (int ch = 0; ch < 256; ++ch) {
-        font.present[static_cast<std::size_t>(ch)] = true;
-        for (int y = 0; y < 8; ++y)
-            font.glyph[static_cast<std::size_t>(ch)][static_cast<std::size_t>(y)] =
-                static_cast<std::uint8_t>((ch * 37 + y * 11) | 0x10);
-    }
-    return font;
 }
 
 TerminalTraits traitsFor(std::string_view path, int width, int height) {

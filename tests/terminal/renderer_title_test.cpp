@@ -17,6 +17,7 @@
 #include "console/pc_palette.h"
 #include "support/kitty_transmission.h"
 #include "support/page_checks.h"
+#include "support/pattern_font.h"
 #include "support/scripted_platform.h"
 #include "support/sixel_decoder.h"
 #include "support/virtual_terminal.h"
@@ -30,18 +31,6 @@
 namespace {
 
 // --- The title picture ---------------------------------------------------------
-
-// A font whose every glyph lights some pixels, so painted cells differ from blanks.
-Font8x8 patternFont() {
-    Font8x8 font;
-    for (int ch = 0; ch < 256; ++ch) {
-        font.present[static_cast<std::size_t>(ch)] = true;
-        for (int y = 0; y < 8; ++y)
-            font.glyph[static_cast<std::size_t>(ch)][static_cast<std::size_t>(y)] =
-                static_cast<std::uint8_t>((ch * 37 + y * 11) | 0x10);
-    }
-    return font;
-}
 
 // The title screen as the console draws it: `steps` rectangles of the
 // animation, and once it is complete the border, lines and texts.

@@ -17,6 +17,14 @@
 inline constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 inline constexpr std::uint8_t kDefaultColour = 255;
 
+// The table of handlers for what the screen does not know: libvterm 0.2
+// gave it a type of its own, with the same CSI handler as the parser's.
+#if VTERM_VERSION_MAJOR > 0 || VTERM_VERSION_MINOR >= 2
+using VTermFallbacks = VTermStateFallbacks;
+#else
+using VTermFallbacks = VTermParserCallbacks;
+#endif
+
 // A libvterm screen. libvterm 0.1 does not know APC strings, so kitty
 // graphics commands are taken out before the bytes reach it.
 class VirtualTerminal {
@@ -126,7 +134,7 @@ private:
     VTerm* vt_;
     VTermScreen* screen_;
     VTermScreenCallbacks callbacks_{};
-    VTermParserCallbacks fallbacks_{};
+    VTermFallbacks fallbacks_{};
 };
 
 // Checks every shown cell of the terminal against the display, cell for cell.

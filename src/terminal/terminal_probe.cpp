@@ -180,7 +180,7 @@ bool namesCube256(std::string_view term) {
 // The queries sent only to a terminal whose first answers showed it understands them.
 std::string secondRound(const ProbeReplies& replies, const ProbeEnvironment& environment) {
     std::string queries;
-    if (hasSixel(replies)) queries += "\x1b[?2;1;0S";
+    if (drawsSixel(replies, environment)) queries += "\x1b[?2;1;0S";
     if (speaksKittyGraphics(replies, environment)) {
         queries += "\x1b_Gi=" + std::to_string(kTitleImageId) + ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
     }
@@ -244,6 +244,14 @@ bool hasSixel(const ProbeReplies& replies) {
     return false;
 }
 
+// tmux 3.4 and later, when built with sixel, claim it in DA1 whatever the
+// terminals of its clients can show: a client without sixel then sees
+// "SIXEL IMAGE (60x20)" and a field of '+' where the title should be. Inside
+// a multiplexer the title is drawn as text.
+bool drawsSixel(const ProbeReplies& replies, const ProbeEnvironment& environment) {
+    return hasSixel(replies) && !underTmux(replies, environment) && !underScreen(environment);
+}
+
 bool speaksKittyGraphics(const ProbeReplies& replies, const ProbeEnvironment& environment) {
     if (underTmux(replies, environment) || underScreen(environment)) return false;
     for (std::string_view name : kKittyGraphicsTerminals) {
@@ -273,7 +281,7 @@ void fillProbedTraits(TerminalTraits& traits, const ProbeReplies& replies, const
     traits.linuxConsole = isLinuxConsole(environment);
     // GNU screen erases in the default colours unless its bce option is on.
     traits.backgroundErase = !underScreen(environment);
-    traits.sixel = hasSixel(replies);
+    traits.sixel = drawsSixel(replies, environment);
     traits.kitty = replies.kittyGraphics && speaksKittyGraphics(replies, environment);
     // kitty itself edits the frames of a shown image; the other terminals
     // that take its graphics may not, and get each picture whole.

@@ -67,6 +67,9 @@ std::string takeProbeReply(ProbeState& probe, const TerminalReply& reply, const 
 // Sixel graphics: parameter 4 in the DA1 list.
 bool hasSixel(const ProbeReplies& replies);
 
+// Sixel is the way to the title: claimed in DA1, and no multiplexer between.
+bool drawsSixel(const ProbeReplies& replies, const ProbeEnvironment& environment);
+
 // The terminal named by its XTVERSION answer speaks the kitty graphics
 // protocol, and no multiplexer stands between (which would show the query).
 bool speaksKittyGraphics(const ProbeReplies& replies, const ProbeEnvironment& environment);

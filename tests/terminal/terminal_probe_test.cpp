@@ -104,6 +104,9 @@ const ScriptedTerminal kVte{{{"\x1b[14t", "\x1b[4;625;800t"}, {kSyncQuery, "\x1b
 
 const ScriptedTerminal kTmux{{{kXtversionQuery, "\x1bP>|tmux 3.3a\x1b\\"}}, "\x1b[?1;2c", ""};
 
+// tmux 3.5a built with sixel claims it in DA1 whatever its clients show.
+const ScriptedTerminal kTmuxWithSixel{{{kXtversionQuery, "\x1bP>|tmux 3.5a\x1b\\"}}, "\x1b[?1;2;4c", ""};
+
 // GNU screen answers DA1 itself and hands device control strings on to the
 // terminal around it: here a kitty, whose answers then speak for kitty.
 const ScriptedTerminal kScreenOverKitty{
@@ -135,6 +138,10 @@ TEST(TerminalProbe, WhatEachTerminalIsAskedAndWhatItsAnswersGive) {
          false, false, false, 0, 0, false, ColourMode::Direct24},
         {"tmux: never the kitty query, the cube from TERM", kTmux, {"tmux-256color", "", true, false}, 1, false,
          false, false, false, 0, 0, false, ColourMode::Cube256},
+        {"tmux's own sixel claim is no sixel, not even asked for its limit", kTmuxWithSixel,
+         {"tmux-256color", "", true, false}, 1, false, false, false, false, 0, 0, false, ColourMode::Cube256},
+        {"tmux's sixel claim under a TERM of the outer terminal, told by XTVERSION", kTmuxWithSixel,
+         {"xterm-256color", "", false, false}, 1, false, false, false, false, 0, 0, false, ColourMode::Cube256},
         {"kitty's name inside tmux is still no kitty query", kKitty, {"tmux-256color", "", true, false}, 1, false,
          false, false, false, 0, 0, true, ColourMode::Cube256},
         {"GNU screen: the outer terminal's answers and COLORTERM do not count", kScreenOverKitty,

@@ -198,11 +198,13 @@ TEST(ExitPaths, StopAndContinueGiveTheTerminalBackAndRedrawIt) {
         EXPECT_TRUE(cursorShown(run));
         // The shell's report of the stop is in its own colours: the page's
         // blue was reset before the stop.
-        std::string report;
-        for (const std::string& line : splitLines(run.paneWithColours())) {
-            if (line.find("Stopped") != std::string::npos) report = line.substr(0, line.find("Stopped"));
+        bool reported = false;
+        for (const ColouredRow& row : run.paneWithColours()) {
+            if (rowText(row).find("Stopped") == std::string::npos) continue;
+            reported = true;
+            EXPECT_EQ(cellsOnBackground(row, ""), static_cast<int>(row.size())) << rowText(row);
         }
-        EXPECT_NE(report.find("\x1b[49m"), std::string::npos) << report;
+        EXPECT_TRUE(reported);
 
         run.wipePane();
         ASSERT_TRUE(eventuallyHolds([&] { return !run.paneShows("PRESENTAZIONE") && !run.paneShows("INTRODUZIONE"); }));

@@ -28,27 +28,6 @@ TmuxOptions program(TmuxOptions::Pane pane = TmuxOptions::Pane::Wrapper, bool ho
 // The PC's blue as tmux shows it: the nearest colour of the 256-colour cube.
 const std::string kBlueBackground = "48;5;19";
 
-// The cells of a row from capture-pane -e that stand on the given SGR
-// background ("48;5;19").
-int cellsOnBackground(const std::string& row, const std::string& background) {
-    int cells = 0;
-    std::string current;
-    for (std::size_t i = 0; i < row.size();) {
-        if (row[i] == '\x1b' && i + 1 < row.size() && row[i + 1] == '[') {
-            const std::size_t end = row.find('m', i);
-            if (end == std::string::npos) break;
-            const std::string parameters = row.substr(i + 2, end - i - 2);
-            if (parameters.empty() || parameters == "0" || parameters == "49") current.clear();
-            if (parameters.starts_with("48;") || (parameters.size() == 2 && parameters[0] == '4')) current = parameters;
-            i = end + 1;
-            continue;
-        }
-        if ((static_cast<unsigned char>(row[i]) & 0xC0) != 0x80 && current == background) ++cells;
-        ++i;
-    }
-    return cells;
-}
-
 const std::string kSummary = "Classe = B    -    ws = 1.7 W/Kg    -    Ks = .93    -    B = 1.1 T";
 
 // From the title through the form to the first result page.
@@ -66,6 +45,25 @@ void runToFirstResultPage(TmuxRun& run) {
     run.text("s");
     run.keys({"Enter"});
     ASSERT_TRUE(run.waitForScreen("screens/golden/result_page_column_1.txt"));
+}
+
+// The same three rows as tmux 3.3a and 3.5a capture them: 3.3a gives the
+// blue again where a row starts, 3.5a only where it begins, on the first row.
+TEST(TmuxEndToEnd, ThePaneColoursReadAsOneStream) {
+    const std::string tmux33 = "\n\x1b[38;5;231m\x1b[48;5;19m \xe2\x94\x82\x1b[39m x\n\x1b[49mEXIT=0\n";
+    const std::string tmux35 = "\x1b[38;5;248m\x1b[48;5;19m\n \x1b[38;5;231m\xe2\x94\x82\x1b[39m x\x1b[39m\x1b[49m\nEXIT=0\n";
+    for (const std::string& capture : {tmux33, tmux35}) {
+        const std::vector<ColouredRow> rows = colouredRows(capture);
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_TRUE(rows[0].empty());
+        EXPECT_EQ(rowText(rows[1]), " \xe2\x94\x82 x");
+        EXPECT_EQ(cellsOnBackground(rows[1], kBlueBackground), 4) << "the box line is one cell, on blue as the rest";
+        EXPECT_EQ(cellsOnBackground(rows[2], ""), 6) << "the shell's line on the default background";
+    }
+    const ColouredRow mixed = colouredRows("\x1b[1;38;5;15;48;5;19ma\x1b[44mb\x1b[0mc\x1b[104md\x1b[48;2;0;0;170me")[0];
+    std::vector<std::string> backgrounds;
+    for (const ColouredCell& cell : mixed) backgrounds.push_back(cell.background);
+    EXPECT_EQ(backgrounds, (std::vector<std::string>{"48;5;19", "44", "", "104", "48;2;0;0;170"}));
 }
 
 TEST(TmuxEndToEnd, TypicalRunLeavesTheLastPageAndTheTerminalAsItWas) {
@@ -90,10 +88,9 @@ TEST(TmuxEndToEnd, TypicalRunLeavesTheLastPageAndTheTerminalAsItWas) {
     EXPECT_TRUE(lastPageStaysWithTheShellBelow(run, goldenRows("screens/golden/result_page_column_1.txt"), 0));
     // The page stands on the PC's blue as the 256-colour cube has it nearest
     // (19), for TERM names 256 colours in tmux.
-    const std::vector<std::string> coloured = splitLines(run.paneWithColours());
+    const std::vector<ColouredRow> coloured = run.paneWithColours();
     ASSERT_GE(coloured.size(), 25u);
-    EXPECT_NE(coloured[1].find("\x1b[" + kBlueBackground + "m"), std::string::npos)
-        << "the page stands on blue: " << coloured[1];
+    EXPECT_GT(cellsOnBackground(coloured[1], kBlueBackground), 0) << "the page stands on blue: " << rowText(coloured[1]);
     EXPECT_EQ(run.tmux({"display-message", "-p", "-t", "t", "#{cursor_flag}"}).out, "1\n") << "cursor shown";
     EXPECT_EQ(run.format("#{pane_title}"), paneTitle) << "no query of the program became the pane's title";
 }
@@ -104,7 +101,7 @@ TEST(TmuxEndToEnd, EscThenAKeyTypedDuringTheTitleAreTwoKeys) {
     TmuxRun run(program());
     const int middleRow = 12;  // 0-based: the row through the title's centre
     auto blueCells = [&] {
-        const std::vector<std::string> rows = splitLines(run.paneWithColours());
+        const std::vector<ColouredRow> rows = run.paneWithColours();
         return rows.size() > middleRow ? cellsOnBackground(rows[middleRow], kBlueBackground) : 0;
     };
     ASSERT_TRUE(eventuallyHolds([&] { return blueCells() > 0; }, kPaneWaitMs, 2)) << "the title starts to grow";

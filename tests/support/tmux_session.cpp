@@ -84,6 +84,74 @@ std::vector<std::string> splitLines(const std::string& text) {
     return lines;
 }
 
+namespace {
+
+// The background that one SGR sequence's parameters leave, from `current`.
+std::string backgroundAfter(const std::string& parameters, std::string current) {
+    std::vector<std::string> items;
+    std::stringstream in(parameters);
+    std::string item;
+    while (std::getline(in, item, ';')) items.push_back(item);
+    if (items.empty()) return "";  // CSI m is CSI 0 m
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::string& p = items[i];
+        if (p.empty() || p == "0" || p == "49") {
+            current.clear();
+        } else if ((p == "38" || p == "48") && i + 1 < items.size()) {
+            // An extended colour takes its following parameters with it.
+            const std::size_t count = items[i + 1] == "5" ? 2 : items[i + 1] == "2" ? 4 : 1;
+            if (p == "48") {
+                current = p;
+                for (std::size_t k = 1; k <= count && i + k < items.size(); ++k) current += ";" + items[i + k];
+            }
+            i += count;
+        } else if ((p.size() == 2 && p[0] == '4' && p[1] >= '0' && p[1] <= '7') ||
+                   (p.size() == 3 && p.starts_with("10") && p[2] >= '0' && p[2] <= '7')) {
+            current = p;
+        }
+    }
+    return current;
+}
+
+}  // namespace
+
+std::vector<ColouredRow> colouredRows(const std::string& capture) {
+    std::vector<ColouredRow> rows(1);
+    std::string background;
+    for (std::size_t i = 0; i < capture.size();) {
+        const char c = capture[i];
+        if (c == '\n') {
+            rows.emplace_back();
+            ++i;
+        } else if (c == '\x1b' && i + 1 < capture.size() && capture[i + 1] == '[') {
+            std::size_t end = i + 2;
+            while (end < capture.size() && !(capture[end] >= 0x40 && capture[end] <= 0x7e)) ++end;
+            if (end == capture.size()) break;
+            if (capture[end] == 'm') background = backgroundAfter(capture.substr(i + 2, end - i - 2), background);
+            i = end + 1;
+        } else {
+            std::size_t end = i + 1;
+            while (end < capture.size() && (static_cast<unsigned char>(capture[end]) & 0xC0) == 0x80) ++end;
+            rows.back().push_back({capture.substr(i, end - i), background});
+            i = end;
+        }
+    }
+    if (rows.back().empty()) rows.pop_back();
+    return rows;
+}
+
+int cellsOnBackground(const ColouredRow& row, const std::string& background) {
+    int cells = 0;
+    for (const ColouredCell& cell : row) cells += cell.background == background ? 1 : 0;
+    return cells;
+}
+
+std::string rowText(const ColouredRow& row) {
+    std::string text;
+    for (const ColouredCell& cell : row) text += cell.text;
+    return text;
+}
+
 std::string rightTrimmed(std::string line) {
     while (!line.empty() && line.back() == ' ') line.pop_back();
     return line;
@@ -137,11 +205,10 @@ std::string firstDifferentRow(const std::vector<std::string>& got, const std::ve
         return ::testing::AssertionFailure()
                << "row 25 is \"" << rows[24] << "\" where the shell's " << exitLine << " was wanted";
     }
-    // capture-pane -e gives each colour change as SGR: 49 is the default background.
-    const std::vector<std::string> coloured = splitLines(run.paneWithColours());
-    if (coloured.size() < 25 || coloured[24].find("\x1b[49m" + exitLine) == std::string::npos) {
-        return ::testing::AssertionFailure()
-               << "the shell's line inherits the page's colours: " << (coloured.size() < 25 ? "" : coloured[24]);
+    const std::vector<ColouredRow> coloured = run.paneWithColours();
+    if (coloured.size() < 25 || coloured[24].empty() ||
+        cellsOnBackground(coloured[24], "") != static_cast<int>(coloured[24].size())) {
+        return ::testing::AssertionFailure() << "the shell's line inherits the page's colours";
     }
     return ::testing::AssertionSuccess();
 }
@@ -222,7 +289,9 @@ std::vector<std::string> TmuxRun::pane() {
     return rows;
 }
 
-std::string TmuxRun::paneWithColours() { return tmux({"capture-pane", "-p", "-e", "-t", "t"}).out; }
+std::vector<ColouredRow> TmuxRun::paneWithColours() {
+    return colouredRows(tmux({"capture-pane", "-p", "-e", "-t", "t"}).out);
+}
 
 PaneSnapshot TmuxRun::snapshot() {
     // One tmux client for both: the cursor line comes after the rows.

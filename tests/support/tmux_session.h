@@ -40,6 +40,25 @@ std::string rightTrimmed(std::string line);
 // then "NN " and the row), right-trimmed; the colour layer is left out.
 std::vector<std::string> goldenRows(const std::string& relativePath);
 
+// One cell of a pane read with capture-pane -e: its character (UTF-8) and
+// the background it stands on, as SGR parameters ("48;5;19", "44"), or ""
+// for the terminal's default.
+struct ColouredCell {
+    std::string text;
+    std::string background;
+};
+using ColouredRow = std::vector<ColouredCell>;
+
+// The rows of capture-pane -e read as one stream: a colour carries on from
+// one row into the next until an SGR changes it. tmux 3.3 repeats a row's
+// colours at its start, tmux 3.5 writes them once where they begin, so a row
+// read on its own does not know its colours.
+std::vector<ColouredRow> colouredRows(const std::string& capture);
+
+// The cells of a row that stand on the background, and the row's text.
+int cellsOnBackground(const ColouredRow& row, const std::string& background);
+std::string rowText(const ColouredRow& row);
+
 // A fresh directory under the system's temporary folder; empty on failure.
 std::filesystem::path makeScratchDirectory(const std::string& prefix);
 
@@ -93,7 +112,7 @@ public:
     std::string format(const std::string& name);
 
     std::vector<std::string> pane();
-    std::string paneWithColours();
+    std::vector<ColouredRow> paneWithColours();
     PaneSnapshot snapshot();
     PaneCursor cursor();
     bool paneShows(const std::string& wanted);

@@ -9,7 +9,9 @@ NAME.gz beside it (as `make web` writes them) is sent in that form, with
 its Content-Encoding, to a browser whose Accept-Encoding takes it; every
 other request gets the file as it is. Every answer carries the page's
 Content-Security-Policy. Only GET and HEAD of regular files inside the
-folder are answered.
+folder are answered: every file sent, compressed or not, must resolve
+(symbolic links followed) to a regular file inside the folder, and a
+compressed form that does not is passed over for the file itself.
 """
 
 import http.server
@@ -60,6 +62,14 @@ def accepted_encodings(header):
     return {name for name, _ in ENCODINGS if weights.get(name, wildcard) > 0}
 
 
+def file_inside(root, path):
+    """The real path of `path` if it is a regular file inside `root`, else None."""
+    resolved = os.path.realpath(path)
+    if os.path.commonpath([root, resolved]) != root or not os.path.isfile(resolved):
+        return None
+    return resolved
+
+
 class PageHandler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
@@ -79,11 +89,7 @@ class PageHandler(http.server.BaseHTTPRequestHandler):
             return None
         if path.endswith("/"):
             path += "index.html"
-        root = self.server.root
-        candidate = os.path.realpath(os.path.join(root, path.lstrip("/")))
-        if os.path.commonpath([root, candidate]) != root or not os.path.isfile(candidate):
-            return None
-        return candidate
+        return file_inside(self.server.root, os.path.join(self.server.root, path.lstrip("/")))
 
     def answer(self, send_body):
         source = self.local_file()
@@ -93,10 +99,9 @@ class PageHandler(http.server.BaseHTTPRequestHandler):
         accepted = accepted_encodings(self.headers.get("Accept-Encoding", ""))
         encoding, chosen = None, source
         for name, suffix in ENCODINGS:
-            compressed = source + suffix
+            compressed = file_inside(self.server.root, source + suffix) if name in accepted else None
             # A compressed file older than its source is stale: never sent.
-            if (name in accepted and os.path.isfile(compressed)
-                    and os.path.getmtime(compressed) >= os.path.getmtime(source)):
+            if compressed and os.path.getmtime(compressed) >= os.path.getmtime(source):
                 encoding, chosen = name, compressed
                 break
         try:

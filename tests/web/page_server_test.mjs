@@ -1,15 +1,16 @@
 // The page's local server (tools/serve-page.py) over the folder of `make
 // web`: each file's gzip and brotli forms are sent only to a client that
 // accepts them and decode to the file itself; a stale compressed file is
-// never sent; nothing outside the folder is reachable.
+// never sent; nothing outside the folder is reachable, not even through
+// a symbolic link beside a file of the folder.
 
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, readdirSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, symlinkSync, utimesSync, writeFileSync } from 'node:fs';
 import { request } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { brotliCompressSync, brotliDecompressSync, gunzipSync } from 'node:zlib';
+import { brotliCompressSync, brotliDecompressSync, gunzipSync, gzipSync } from 'node:zlib';
 import { startPageServer } from './page_session.mjs';
 
 const pageFolder = process.env.REATTANZE_WEB_PAGE;
@@ -113,6 +114,44 @@ test('a compressed file older than its source is not sent', async () => {
     const response = await fetchRaw(server, 'page.js', { acceptEncoding: 'br, gzip' });
     assert.equal(response.headers['content-encoding'], undefined);
     assert.equal(response.body.toString(), 'new();\n');
+  } finally {
+    await server.stop();
+  }
+});
+
+test('a compressed form or a file linked from outside the folder is not sent', async () => {
+  const served = join(scratch, 'linked');
+  const outside = join(scratch, 'outside');
+  mkdirSync(join(served, 'forms'), { recursive: true });
+  mkdirSync(outside);
+  writeFileSync(join(outside, 'secret.js'), 'secret();\n');
+  writeFileSync(join(outside, 'secret.js.gz'), gzipSync('secret();\n'));
+  writeFileSync(join(outside, 'secret.js.br'), brotliCompressSync('secret();\n'));
+  writeFileSync(join(served, 'page.js'), 'plain();\n');
+  symlinkSync(join('..', 'outside', 'secret.js.gz'), join(served, 'page.js.gz'));
+  symlinkSync(join('..', 'outside', 'secret.js.br'), join(served, 'page.js.br'));
+  symlinkSync(join('..', 'outside', 'secret.js'), join(served, 'linked.js'));
+  // A link that stays inside the folder is followed.
+  writeFileSync(join(served, 'page.css'), 'p{}\n');
+  writeFileSync(join(served, 'forms', 'page.css.br'), brotliCompressSync('p{}\n'));
+  symlinkSync(join('forms', 'page.css.br'), join(served, 'page.css.br'));
+  // The forms outside are newer than the file, so only the check on where they lie keeps them out.
+  const past = new Date(Date.now() - 60000);
+  utimesSync(join(served, 'page.js'), past, past);
+  utimesSync(join(served, 'page.css'), past, past);
+  const server = await startPageServer(served);
+  try {
+    for (const acceptEncoding of ['br', 'gzip', 'br, gzip']) {
+      const response = await fetchRaw(server, 'page.js', { acceptEncoding });
+      assert.equal(response.status, 200, acceptEncoding);
+      assert.equal(response.headers['content-encoding'], undefined, acceptEncoding);
+      assert.equal(response.body.toString(), 'plain();\n', acceptEncoding);
+    }
+    const linked = await fetchRaw(server, 'linked.js');
+    assert.equal(linked.status, 404);
+    const inside = await fetchRaw(server, 'page.css', { acceptEncoding: 'br' });
+    assert.equal(inside.headers['content-encoding'], 'br');
+    assert.equal(decoded(inside).toString(), 'p{}\n');
   } finally {
     await server.stop();
   }

@@ -7,8 +7,9 @@ PORT 0 (the default) lets the system pick a free port; the address is
 printed on the first line of standard output. A file with NAME.br or
 NAME.gz beside it (as `make web` writes them) is sent in that form, with
 its Content-Encoding, to a browser whose Accept-Encoding takes it; every
-other request gets the file as it is. Every answer carries the page's
-Content-Security-Policy. Only GET and HEAD of regular files inside the
+other request gets the file as it is. Every answer, errors included,
+carries the page's Content-Security-Policy and X-Content-Type-Options:
+nosniff. Only GET and HEAD of regular files inside the
 folder are answered: every file sent, compressed or not, must resolve
 (symbolic links followed) to a regular file inside the folder, and a
 compressed form that does not is passed over for the file itself.
@@ -72,9 +73,17 @@ def file_inside(root, path):
 
 class PageHandler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # A request line that names no version is answered with a status line
+    # and headers all the same, never as a bare body.
+    default_request_version = "HTTP/1.0"
 
     def version_string(self):
         return "reattanze-page"
+
+    def end_headers(self):
+        self.send_header("X-Content-Type-Options", "nosniff")
+        self.send_header("Content-Security-Policy", CONTENT_SECURITY_POLICY)
+        super().end_headers()
 
     def do_GET(self):
         self.answer(send_body=True)
@@ -118,8 +127,6 @@ class PageHandler(http.server.BaseHTTPRequestHandler):
         self.send_header("Vary", "Accept-Encoding")
         self.send_header("Content-Length", str(len(body)))
         self.send_header("Cache-Control", "no-cache")
-        self.send_header("X-Content-Type-Options", "nosniff")
-        self.send_header("Content-Security-Policy", CONTENT_SECURITY_POLICY)
         self.end_headers()
         if send_body:
             self.wfile.write(body)

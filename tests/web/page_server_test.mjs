@@ -2,12 +2,14 @@
 // web`: each file's gzip and brotli forms are sent only to a client that
 // accepts them and decode to the file itself; a stale compressed file is
 // never sent; nothing outside the folder is reachable, not even through
-// a symbolic link beside a file of the folder.
+// a symbolic link beside a file of the folder; every answer, errors
+// included, carries the page's policy headers.
 
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, symlinkSync, utimesSync, writeFileSync } from 'node:fs';
 import { request } from 'node:http';
+import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { brotliCompressSync, brotliDecompressSync, gunzipSync, gzipSync } from 'node:zlib';
@@ -30,6 +32,28 @@ function fetchRaw(server, path, { method = 'GET', acceptEncoding } = {}) {
     outgoing.setTimeout(10000, () => outgoing.destroy(new Error(`no answer for /${path}`)));
     outgoing.on('error', reject);
     outgoing.end();
+  });
+}
+
+// Writes `bytes` on a connection of its own; resolves to the status and
+// headers (names in lower case) of what the server sends before it closes.
+function exchangeRaw(server, bytes) {
+  const { hostname, port } = new URL(server.url);
+  return new Promise((resolve, reject) => {
+    const socket = connect({ host: hostname, port: Number(port) });
+    const chunks = [];
+    socket.setTimeout(10000, () => socket.destroy(new Error('the server did not close the connection')));
+    socket.on('data', (chunk) => chunks.push(chunk));
+    socket.on('error', reject);
+    socket.on('end', () => {
+      const [statusLine, ...lines] = Buffer.concat(chunks).toString('latin1').split('\r\n\r\n')[0].split('\r\n');
+      const headers = Object.fromEntries(lines.map((line) => {
+        const colon = line.indexOf(':');
+        return [line.slice(0, colon).toLowerCase(), line.slice(colon + 1).trim()];
+      }));
+      resolve({ status: Number(statusLine.match(/^HTTP\/1\.[01] (\d{3}) /)?.[1]), statusLine, headers });
+    });
+    socket.write(bytes);
   });
 }
 
@@ -165,4 +189,30 @@ test('only files inside the folder are served, and only to GET and HEAD', async 
   }
   const post = await fetchRaw(page, '', { method: 'POST' });
   assert.equal(post.status, 501);
+});
+
+// Requests the server refuses, each written so that the server reads all
+// of it before it answers (unread bytes would make its close a reset).
+const kRefusals = [
+  { status: 400, request: 'GARBAGE\r\n\r\n' },
+  { status: 400, request: 'GET / HTTP/one\r\n\r\n' },
+  { status: 404, request: 'GET /missing.js HTTP/1.1\r\nHost: x\r\n\r\n' },
+  { status: 404, request: 'HEAD /missing.js HTTP/1.0\r\n\r\n' },
+  { status: 414, request: `GET /${'a'.repeat(65532)}` },
+  { status: 431, request: `GET / HTTP/1.1\r\n${'X: y\r\n'.repeat(101)}` },
+  { status: 501, request: 'POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n' },
+  { status: 505, request: 'GET / HTTP/2.0\r\n\r\n' },
+];
+
+test('every error answer carries the policy headers of a file\'s answer', async () => {
+  const ok = await fetchRaw(page, 'index.html');
+  assert.match(ok.headers['content-security-policy'], /^default-src 'self'/);
+  assert.equal(ok.headers['x-content-type-options'], 'nosniff');
+  for (const { status, request: bytes } of kRefusals) {
+    const what = `${status} for ${JSON.stringify(bytes.slice(0, 40))}`;
+    const answer = await exchangeRaw(page, bytes);
+    assert.equal(answer.status, status, `${what}: ${answer.statusLine}`);
+    assert.equal(answer.headers['content-security-policy'], ok.headers['content-security-policy'], what);
+    assert.equal(answer.headers['x-content-type-options'], 'nosniff', what);
+  }
 });

@@ -7,17 +7,27 @@ PORT 0 (the default) lets the system pick a free port; the address is
 printed on the first line of standard output. A file with NAME.br or
 NAME.gz beside it (as `make web` writes them) is sent in that form, with
 its Content-Encoding, to a browser whose Accept-Encoding takes it; every
-other request gets the file as it is. Every answer, errors included,
-carries the page's Content-Security-Policy and X-Content-Type-Options:
-nosniff. Only GET and HEAD of regular files inside the
-folder are answered: every file sent, compressed or not, must resolve
-(symbolic links followed) to a regular file inside the folder, and a
-compressed form that does not is passed over for the file itself.
+other request gets the file as it is. Only GET and HEAD of regular files
+inside the folder are answered: every file sent, compressed or not, must
+resolve (symbolic links followed) to a regular file inside the folder,
+and a compressed form that does not is passed over for the file itself.
+Every answer, errors included, carries the page's Content-Security-Policy
+and X-Content-Type-Options: nosniff.
+
+Limits, so that a burst or a stuck client cannot wedge it:
+  - connections wait in a listen backlog SOMAXCONN long;
+  - a connection has TIMEOUT_SECONDS to send a request and take its answer,
+    and as long again for each further request on it; past that it is
+    closed. The environment variable REATTANZE_SERVE_TIMEOUT (seconds, a
+    positive number) overrides the timeout, for the tests.
 """
 
 import http.server
 import os
+import socket
 import sys
+import threading
+import time
 import urllib.parse
 
 CONTENT_TYPES = {
@@ -40,6 +50,9 @@ CONTENT_SECURITY_POLICY = "default-src 'self'; script-src 'self' 'wasm-unsafe-ev
 
 # The compressed forms a file may have beside it, best first.
 ENCODINGS = (("br", ".br"), ("gzip", ".gz"))
+
+TIMEOUT_SECONDS = 5.0
+TIMEOUT_VARIABLE = "REATTANZE_SERVE_TIMEOUT"
 
 
 def accepted_encodings(header):
@@ -71,6 +84,60 @@ def file_inside(root, path):
     return resolved
 
 
+class Deadlines:
+    """The connections being served and when each is to be closed."""
+
+    def __init__(self):
+        self.due = {}
+        self.changed = threading.Condition()
+
+
+def arm(deadlines, connection, seconds):
+    with deadlines.changed:
+        deadlines.due[connection] = time.monotonic() + seconds
+        deadlines.changed.notify()
+
+
+def disarm(deadlines, connection):
+    with deadlines.changed:
+        deadlines.due.pop(connection, None)
+
+
+def armed(deadlines, connection):
+    with deadlines.changed:
+        return connection in deadlines.due
+
+
+def close_overdue(deadlines):
+    """Runs for ever: shuts down each connection past its deadline, which
+    ends the read or write its handler is blocked in."""
+    with deadlines.changed:
+        while True:
+            now = time.monotonic()
+            for connection, due in list(deadlines.due.items()):
+                if due <= now:
+                    del deadlines.due[connection]
+                    try:
+                        connection.shutdown(socket.SHUT_RDWR)
+                    except OSError:
+                        pass
+            soonest = min(deadlines.due.values(), default=None)
+            deadlines.changed.wait(None if soonest is None else soonest - now)
+
+
+class PageServer(http.server.ThreadingHTTPServer):
+    request_queue_size = socket.SOMAXCONN
+    daemon_threads = True
+    block_on_close = False
+
+    def __init__(self, address, root, timeout_seconds):
+        super().__init__(address, PageHandler)
+        self.root = root
+        self.timeout_seconds = timeout_seconds
+        self.deadlines = Deadlines()
+        threading.Thread(target=close_overdue, args=(self.deadlines,), daemon=True).start()
+
+
 class PageHandler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     # A request line that names no version is answered with a status line
@@ -79,6 +146,21 @@ class PageHandler(http.server.BaseHTTPRequestHandler):
 
     def version_string(self):
         return "reattanze-page"
+
+    def handle_one_request(self):
+        arm(self.server.deadlines, self.connection, self.server.timeout_seconds)
+        try:
+            super().handle_one_request()
+        except OSError:
+            # Closed for lateness, or the client went: nothing more to say.
+            self.close_connection = True
+        finally:
+            disarm(self.server.deadlines, self.connection)
+
+    def parse_request(self):
+        # A request cut short by the timeout reads as one that ended there:
+        # it is not answered.
+        return super().parse_request() and armed(self.server.deadlines, self.connection)
 
     def end_headers(self):
         self.send_header("X-Content-Type-Options", "nosniff")
@@ -132,6 +214,18 @@ class PageHandler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(body)
 
 
+def timeout_setting(environment):
+    """The connection timeout in seconds, or None if the variable is not a positive number."""
+    text = environment.get(TIMEOUT_VARIABLE)
+    if text is None:
+        return TIMEOUT_SECONDS
+    try:
+        seconds = float(text)
+    except ValueError:
+        return None
+    return seconds if 0 < seconds < float("inf") else None
+
+
 def main(argv):
     if len(argv) not in (2, 3):
         print("usage: serve-page.py FOLDER [PORT]", file=sys.stderr)
@@ -144,13 +238,16 @@ def main(argv):
     if not port.isdigit() or int(port) > 65535:
         print(f"serve-page.py: {port!r} is not a port number", file=sys.stderr)
         return 2
+    timeout_seconds = timeout_setting(os.environ)
+    if timeout_seconds is None:
+        print(f"serve-page.py: {TIMEOUT_VARIABLE} {os.environ[TIMEOUT_VARIABLE]!r} is not a positive number of seconds",
+              file=sys.stderr)
+        return 2
     try:
-        server = http.server.ThreadingHTTPServer(("127.0.0.1", int(port)), PageHandler)
+        server = PageServer(("127.0.0.1", int(port)), os.path.realpath(folder), timeout_seconds)
     except OSError as error:
         print(f"serve-page.py: cannot listen on 127.0.0.1 port {port}: {error.strerror}", file=sys.stderr)
         return 1
-    server.daemon_threads = True
-    server.root = os.path.realpath(folder)
     host, port = server.server_address[:2]
     print(f"serving {folder} at http://{host}:{port}/ (Ctrl-C ends)", flush=True)
     try:

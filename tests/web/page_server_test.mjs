@@ -3,17 +3,19 @@
 // accepts them and decode to the file itself; a stale compressed file is
 // never sent; nothing outside the folder is reachable, not even through
 // a symbolic link beside a file of the folder; every answer, errors
-// included, carries the page's policy headers.
+// included, carries the page's policy headers; a connection that is idle
+// or slow is closed after the timeout.
 
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, symlinkSync, utimesSync, writeFileSync } from 'node:fs';
 import { request } from 'node:http';
 import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { brotliCompressSync, brotliDecompressSync, gunzipSync, gzipSync } from 'node:zlib';
-import { startPageServer } from './page_session.mjs';
+import { kPageServerScript, startPageServer } from './page_session.mjs';
 
 const pageFolder = process.env.REATTANZE_WEB_PAGE;
 
@@ -54,6 +56,37 @@ function exchangeRaw(server, bytes) {
       resolve({ status: Number(statusLine.match(/^HTTP\/1\.[01] (\d{3}) /)?.[1]), statusLine, headers });
     });
     socket.write(bytes);
+  });
+}
+
+// A connection to the server that sends `first` if given; resolves once
+// connected to {socket, closed}: `closed` resolves to the bytes received
+// when the server ends the connection, and rejects if it has not within
+// 20 s.
+function openConnection(server, first) {
+  const { hostname, port } = new URL(server.url);
+  const socket = connect({ host: hostname, port: Number(port) });
+  const chunks = [];
+  socket.on('data', (chunk) => chunks.push(chunk));
+  // A reset or a broken pipe is the server's close seen while writing.
+  socket.on('error', () => {});
+  let overdue = false;
+  const guard = setTimeout(() => {
+    overdue = true;
+    socket.destroy();
+  }, 20000);
+  const closed = new Promise((resolve, reject) => socket.on('close', () => {
+    clearTimeout(guard);
+    if (overdue) reject(new Error('the server left the connection open'));
+    else resolve(Buffer.concat(chunks));
+  }));
+  closed.catch(() => {});
+  return new Promise((resolve, reject) => {
+    socket.once('connect', () => {
+      if (first !== undefined) socket.write(first);
+      resolve({ socket, closed });
+    });
+    socket.once('close', () => reject(new Error('no connection to the server')));
   });
 }
 
@@ -214,5 +247,38 @@ test('every error answer carries the policy headers of a file\'s answer', async 
     assert.equal(answer.status, status, `${what}: ${answer.statusLine}`);
     assert.equal(answer.headers['content-security-policy'], ok.headers['content-security-policy'], what);
     assert.equal(answer.headers['x-content-type-options'], 'nosniff', what);
+  }
+});
+
+test('a connection that sends nothing, or its request too slowly, is closed after the timeout', async () => {
+  const server = await startPageServer(pageFolder, { timeoutSeconds: 0.5 });
+  try {
+    const idle = await openConnection(server);
+    const slow = await openConnection(server, 'GET /index.html HTTP/1.1\r\nX-Slow: ');
+    const trickle = setInterval(() => slow.socket.write('a'), 50);
+    slow.closed.finally(() => clearInterval(trickle));
+    const [idleGot, slowGot] = await Promise.all([idle.closed, slow.closed]);
+    assert.equal(idleGot.length, 0);
+    assert.equal(slowGot.length, 0, 'a request never finished is not answered');
+  } finally {
+    await server.stop();
+  }
+});
+
+test('a bad folder, port or timeout is refused in one line, with exit status 2', () => {
+  const cases = [
+    { args: [] },
+    { args: [join(scratch, 'no-such-folder')] },
+    { args: [pageFolder, 'http'] },
+    { args: [pageFolder, '65536'] },
+    ...['soon', '0', '-1', 'inf', 'nan', ''].map((timeout) => ({ args: [pageFolder], timeout })),
+  ];
+  for (const { args, timeout } of cases) {
+    const env = timeout === undefined ? process.env : { ...process.env, REATTANZE_SERVE_TIMEOUT: timeout };
+    const run = spawnSync('python3', [kPageServerScript, ...args], { env, encoding: 'utf8', timeout: 10000 });
+    const what = `${JSON.stringify(args)} timeout ${JSON.stringify(timeout)}`;
+    assert.equal(run.status, 2, what);
+    assert.equal(run.stdout, '', what);
+    assert.match(run.stderr, /^[^\n]+\n$/, what);
   }
 });

@@ -70,11 +70,15 @@ export function servePage(folder, { headers = {} } = {}) {
   });
 }
 
+export const kPageServerScript = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'tools', 'serve-page.py');
+
 // The project's own local server, tools/serve-page.py, for the folder;
 // resolves to {url, stop}. `timeout` ends it should the test die first.
-export async function startPageServer(folder) {
-  const script = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'tools', 'serve-page.py');
-  const child = spawn('timeout', ['120', 'python3', script, folder], { stdio: ['ignore', 'pipe', 'ignore'] });
+// `timeoutSeconds` shortens its connection timeout.
+export async function startPageServer(folder, { timeoutSeconds } = {}) {
+  const env = timeoutSeconds === undefined ? process.env
+    : { ...process.env, REATTANZE_SERVE_TIMEOUT: String(timeoutSeconds) };
+  const child = spawn('timeout', ['120', 'python3', kPageServerScript, folder], { stdio: ['ignore', 'pipe', 'ignore'], env });
   let printed = '';
   for await (const chunk of child.stdout) {
     printed += chunk;

@@ -15,15 +15,22 @@ Every answer, errors included, carries the page's Content-Security-Policy
 and X-Content-Type-Options: nosniff.
 
 Limits, so that a burst or a stuck client cannot wedge it:
-  - connections wait in a listen backlog SOMAXCONN long;
+  - at most MAX_CONNECTIONS connections are served at once, fewer when the
+    limit on open files is low (two files per connection, FILES_SPARE kept
+    for the rest); further connections wait in the listen backlog
+    (SOMAXCONN long) until one ends;
   - a connection has TIMEOUT_SECONDS to send a request and take its answer,
     and as long again for each further request on it; past that it is
     closed. The environment variable REATTANZE_SERVE_TIMEOUT (seconds, a
-    positive number) overrides the timeout, for the tests.
+    positive number) overrides the timeout, for the tests;
+  - out of file descriptors all the same, it waits a moment before
+    accepting again, and answers 503, never 404, for a file it cannot open.
 """
 
+import errno
 import http.server
 import os
+import resource
 import socket
 import sys
 import threading
@@ -51,8 +58,18 @@ CONTENT_SECURITY_POLICY = "default-src 'self'; script-src 'self' 'wasm-unsafe-ev
 # The compressed forms a file may have beside it, best first.
 ENCODINGS = (("br", ".br"), ("gzip", ".gz"))
 
+# A browser opens six connections to a host; the rest is room for reloads
+# and a second browser.
+MAX_CONNECTIONS = 64
+# Descriptors never given to connections: standard streams, the listener
+# and what Python opens for itself.
+FILES_SPARE = 16
 TIMEOUT_SECONDS = 5.0
 TIMEOUT_VARIABLE = "REATTANZE_SERVE_TIMEOUT"
+
+# Errors that mean "no file descriptor or memory for now", not "no such file".
+SHORTAGES = (errno.EMFILE, errno.ENFILE, errno.ENOBUFS, errno.ENOMEM)
+SHORTAGE_PAUSE_SECONDS = 0.1
 
 
 def accepted_encodings(header):
@@ -82,6 +99,14 @@ def file_inside(root, path):
     if os.path.commonpath([root, resolved]) != root or not os.path.isfile(resolved):
         return None
     return resolved
+
+
+def connection_bound():
+    """How many connections may be served at once under the open-file limit."""
+    soft, _ = resource.getrlimit(resource.RLIMIT_NOFILE)
+    if soft == resource.RLIM_INFINITY:
+        return MAX_CONNECTIONS
+    return max(1, min(MAX_CONNECTIONS, (soft - FILES_SPARE) // 2))
 
 
 class Deadlines:
@@ -135,7 +160,28 @@ class PageServer(http.server.ThreadingHTTPServer):
         self.root = root
         self.timeout_seconds = timeout_seconds
         self.deadlines = Deadlines()
+        self.slots = threading.BoundedSemaphore(connection_bound())
         threading.Thread(target=close_overdue, args=(self.deadlines,), daemon=True).start()
+
+    def get_request(self):
+        # A connection is accepted only once a slot is free; until then it
+        # waits in the backlog.
+        self.slots.acquire()
+        try:
+            return super().get_request()
+        except OSError as error:
+            self.slots.release()
+            # The listener stays readable while descriptors are short:
+            # pause rather than spin on it.
+            if error.errno in SHORTAGES:
+                time.sleep(SHORTAGE_PAUSE_SECONDS)
+            raise
+
+    def shutdown_request(self, request):
+        try:
+            super().shutdown_request(request)
+        finally:
+            self.slots.release()
 
 
 class PageHandler(http.server.BaseHTTPRequestHandler):
@@ -198,8 +244,8 @@ class PageHandler(http.server.BaseHTTPRequestHandler):
         try:
             with open(chosen, "rb") as file:
                 body = file.read()
-        except OSError:
-            self.send_error(404)
+        except OSError as error:
+            self.send_error(503 if error.errno in SHORTAGES else 404)
             return
         self.send_response(200)
         extension = os.path.splitext(source)[1].lower()

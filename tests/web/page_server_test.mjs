@@ -4,7 +4,8 @@
 // never sent; nothing outside the folder is reachable, not even through
 // a symbolic link beside a file of the folder; every answer, errors
 // included, carries the page's policy headers; a connection that is idle
-// or slow is closed after the timeout.
+// or slow is closed after the timeout, and a flood of connections beyond
+// the server's open files is answered in turn.
 
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -280,5 +281,26 @@ test('a bad folder, port or timeout is refused in one line, with exit status 2',
     assert.equal(run.status, 2, what);
     assert.equal(run.stdout, '', what);
     assert.match(run.stderr, /^[^\n]+\n$/, what);
+  }
+});
+
+test('a flood of connections beyond its open files is answered in turn, each with its file', async () => {
+  // Each connection asks for a file and, kept alive, holds on to the
+  // server until the timeout. Under 64 open files a server that took every
+  // connection at once would be out of descriptors before 80, unable to
+  // open the file for the last ones it took or to take more.
+  const server = await startPageServer(pageFolder, { timeoutSeconds: 0.5, maxOpenFiles: 64 });
+  try {
+    const index = readFileSync(join(pageFolder, 'index.html'));
+    const flood = await Promise.all(Array.from({ length: 80 },
+      () => openConnection(server, 'GET /index.html HTTP/1.1\r\nHost: x\r\n\r\n')));
+    const got = await Promise.all(flood.map(({ closed }) => closed));
+    for (const bytes of got) {
+      const [head] = bytes.toString('latin1').split('\r\n', 1);
+      assert.equal(head, 'HTTP/1.1 200 OK');
+      assert.deepEqual(bytes.subarray(bytes.length - index.length), index);
+    }
+  } finally {
+    await server.stop();
   }
 });

@@ -74,11 +74,13 @@ export const kPageServerScript = join(dirname(fileURLToPath(import.meta.url)), '
 
 // The project's own local server, tools/serve-page.py, for the folder;
 // resolves to {url, stop}. `timeout` ends it should the test die first.
-// `timeoutSeconds` shortens its connection timeout.
-export async function startPageServer(folder, { timeoutSeconds } = {}) {
+// `timeoutSeconds` shortens its connection timeout; `maxOpenFiles` starts
+// it under that limit on open files.
+export async function startPageServer(folder, { timeoutSeconds, maxOpenFiles } = {}) {
+  const limit = maxOpenFiles === undefined ? [] : ['prlimit', `--nofile=${maxOpenFiles}`];
   const env = timeoutSeconds === undefined ? process.env
     : { ...process.env, REATTANZE_SERVE_TIMEOUT: String(timeoutSeconds) };
-  const child = spawn('timeout', ['120', 'python3', kPageServerScript, folder], { stdio: ['ignore', 'pipe', 'ignore'], env });
+  const child = spawn('timeout', ['120', ...limit, 'python3', kPageServerScript, folder], { stdio: ['ignore', 'pipe', 'ignore'], env });
   let printed = '';
   for await (const chunk of child.stdout) {
     printed += chunk;

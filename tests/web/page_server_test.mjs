@@ -38,28 +38,6 @@ function fetchRaw(server, path, { method = 'GET', acceptEncoding } = {}) {
   });
 }
 
-// Writes `bytes` on a connection of its own; resolves to the status and
-// headers (names in lower case) of what the server sends before it closes.
-function exchangeRaw(server, bytes) {
-  const { hostname, port } = new URL(server.url);
-  return new Promise((resolve, reject) => {
-    const socket = connect({ host: hostname, port: Number(port) });
-    const chunks = [];
-    socket.setTimeout(10000, () => socket.destroy(new Error('the server did not close the connection')));
-    socket.on('data', (chunk) => chunks.push(chunk));
-    socket.on('error', reject);
-    socket.on('end', () => {
-      const [statusLine, ...lines] = Buffer.concat(chunks).toString('latin1').split('\r\n\r\n')[0].split('\r\n');
-      const headers = Object.fromEntries(lines.map((line) => {
-        const colon = line.indexOf(':');
-        return [line.slice(0, colon).toLowerCase(), line.slice(colon + 1).trim()];
-      }));
-      resolve({ status: Number(statusLine.match(/^HTTP\/1\.[01] (\d{3}) /)?.[1]), statusLine, headers });
-    });
-    socket.write(bytes);
-  });
-}
-
 // A connection to the server that sends `first` if given; resolves once
 // connected to {socket, closed}: `closed` resolves to the bytes received
 // when the server ends the connection, and rejects if it has not within
@@ -89,6 +67,18 @@ function openConnection(server, first) {
     });
     socket.once('close', () => reject(new Error('no connection to the server')));
   });
+}
+
+// Writes `bytes` on a connection of its own; resolves to the status and
+// headers (names in lower case) of what the server sends before it closes.
+async function exchangeRaw(server, bytes) {
+  const text = (await (await openConnection(server, bytes)).closed).toString('latin1');
+  const [statusLine, ...lines] = text.split('\r\n\r\n')[0].split('\r\n');
+  const headers = Object.fromEntries(lines.map((line) => {
+    const colon = line.indexOf(':');
+    return [line.slice(0, colon).toLowerCase(), line.slice(colon + 1).trim()];
+  }));
+  return { status: Number(statusLine.match(/^HTTP\/1\.[01] (\d{3}) /)?.[1]), statusLine, headers };
 }
 
 function decoded(response) {

@@ -14,6 +14,7 @@ import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import puppeteer from 'puppeteer-core';
 import { recordPage } from './page_record.mjs';
+import { kChromiumFlags, kFirefoxPrefs, kFirefoxEnv } from './browser_options.mjs';
 
 const kTypes = {
   '.html': 'text/html; charset=utf-8',
@@ -23,12 +24,6 @@ const kTypes = {
   '.wasm': 'application/wasm',
   '.txt': 'text/plain; charset=utf-8',
 };
-
-// Flags that let headless Chromium run here without a GPU or network.
-export const kChromiumFlags = [
-  '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync',
-];
 
 async function commandOnPath(name) {
   for (const folder of (process.env.PATH || '').split(delimiter)) {
@@ -96,14 +91,15 @@ export async function startPageServer(folder, { timeoutSeconds, maxOpenFiles } =
   return { url: address[0], stop };
 }
 
+// Debian's chromium, headless, with the flags of browser_options.mjs.
 export async function launchBrowser() {
   return chromium.launch({ executablePath: await chromiumOnPath(), args: kChromiumFlags });
 }
 
-// Debian's firefox-esr, headless, over WebDriver BiDi. Firefox writes into
-// its home folder as well as into the profile puppeteer makes, so it gets a
-// scratch home of its own (the user's may be read-only or root's), which
-// goes when the browser has ended.
+// Debian's firefox-esr, headless, over WebDriver BiDi, with the prefs of
+// browser_options.mjs. Firefox writes into its home folder as well as into
+// the profile puppeteer makes, so it gets a scratch home of its own (the
+// user's may be read-only or root's), which goes when the browser has ended.
 export async function launchFirefox() {
   const home = await mkdtemp(join(tmpdir(), 'reattanze-firefox-'));
   const browser = await puppeteer.launch({
@@ -111,7 +107,8 @@ export async function launchFirefox() {
     protocol: 'webDriverBiDi',
     executablePath: await commandOnPath('firefox-esr'),
     headless: true,
-    env: { ...process.env, HOME: home, MOZ_CRASHREPORTER_DISABLE: '1' },
+    extraPrefsFirefox: kFirefoxPrefs,
+    env: { ...process.env, ...kFirefoxEnv, HOME: home, MOZ_CRASHREPORTER_DISABLE: '1' },
   });
   browser.process().once('exit', () => rm(home, { recursive: true, force: true }).catch(() => {}));
   return browser;

@@ -1,7 +1,8 @@
 // The page in headless Chromium: what the canvas shows at each stop of a run
 // typed as key events, against the images of the native console's run of
 // the same keys; the title as the doubled 320x200 picture; the bells; the
-// end of the run; keys typed during the title; a storm of random keys.
+// end of the run; keys typed during the title; a storm of random keys; and
+// the features Chromium is started without.
 
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -40,6 +41,22 @@ after(async () => {
   await browser?.close();
   served?.server.close();
   if (folder) rmSync(folder, { recursive: true, force: true });
+});
+
+// Chromium honours only the last --disable-features: ours, which must hold
+// every feature that playwright's own, earlier switch turns off, or a newer
+// playwright-core would quietly have some of them on again.
+test('the --disable-features that Chromium honours holds playwright\'s own', async () => {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto('chrome://version');
+  const switches = (await page.textContent('#command_line')).split(/\s+/);
+  await context.close();
+  const lists = switches.filter((each) => each.startsWith('--disable-features='))
+    .map((each) => each.slice('--disable-features='.length).split(','));
+  assert.ok(lists.length > 1, `playwright's switch and ours: ${lists.length}`);
+  const honoured = new Set(lists.at(-1));
+  assert.deepEqual(lists.flat().filter((feature) => !honoured.has(feature)), []);
 });
 
 test('the typical run from the title to F shows each stop as the console does', async () => {

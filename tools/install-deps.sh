@@ -52,6 +52,8 @@ needs_test=(
   "npm cmd:npm"
   "ca-certificates file:/etc/ssl/certs/ca-certificates.crt"
   "libxml2-utils cmd:xmllint"
+  "strace cmd:strace"
+  "iproute2 cmd:ip"
 )
 needs_bench=(
   "pkg-config cmd:pkg-config"

@@ -12,8 +12,8 @@
 #include "app/program_flow.h"
 #include "console/console.h"
 #include "screens/run_state.h"
-#include "terminal/font_file.h"
 #include "terminal/posix_terminal.h"
+#include "terminal/title_font.h"
 #include "terminal/title_image.h"
 
 namespace {
@@ -44,10 +44,10 @@ int main(int argc, char** argv) {
         writeTo(stderr, notTerminalText());
         return kExitNoTerminal;
     }
-    // The title's 8x8 glyphs, read only for a terminal that may show the
-    // title as a picture: the text title takes its characters from the cells.
+    // The title's 8x8 glyphs, only for a terminal that may show the title as
+    // a picture: the text title takes its characters from the cells.
     const std::optional<Font8x8> font =
-        takesPictures(terminal.traits()) ? loadSystemFont8x8() : std::optional<Font8x8>{};
+        takesPictures(terminal.traits()) ? titleFont8x8() : std::optional<Font8x8>{};
     Console console(terminal, font ? &*font : nullptr);
     RunState state(console);
     const int status = runProgram(state);

@@ -99,7 +99,7 @@ std::optional<Font8x16> loadFont8x16(const std::string& path) {
     return parseFont8x16(*data);
 }
 
-std::optional<Font8x8> loadSystemFont8x8() { return loadSystemFont8x8("/usr/share/consolefonts"); }
+std::optional<Font8x8> loadSystemFont8x8() { return loadSystemFont8x8(kSystemFontFolder); }
 
 std::optional<Font8x8> loadSystemFont8x8(const std::string& folder) {
     // 8x8 fonts of the console-setup package, the widest code page 437 coverage first.

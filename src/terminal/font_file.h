@@ -17,6 +17,9 @@ std::optional<Font8x8> loadFont8x8(const std::string& path);
 // The same for a font of 8x16 glyphs.
 std::optional<Font8x16> loadFont8x16(const std::string& path);
 
+// The system's console font folder (Debian's console-setup-linux fills it).
+inline constexpr const char* kSystemFontFolder = "/usr/share/consolefonts";
+
 // The first usable 8x8 font in the system's console font folder, or nothing.
 std::optional<Font8x8> loadSystemFont8x8();
 

@@ -78,13 +78,14 @@ fuzz:
 	cmake --build $(FUZZ_BUILD) --target run_fuzzers
 
 # The Debian package, $(DEB_BUILD)/reattanze_<version>_<arch>.deb, built with
-# Debian's hardening flags; MAINTAINER="Name <address>" names its maintainer
+# Debian's hardening flags and the title's console font built in (its
+# absence stops the build); MAINTAINER="Name <address>" names its maintainer
 # (a placeholder otherwise).
 deb: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
 deb:
 	@$(DEPS) deb
 	cmake -S . -B $(DEB_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-	  -DREATTANZE_WERROR=$(WERROR) \
+	  -DREATTANZE_WERROR=$(WERROR) -DREATTANZE_REQUIRE_FONTS=ON \
 	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
 	  $(if $(MAINTAINER),-DREATTANZE_MAINTAINER="$(MAINTAINER)")

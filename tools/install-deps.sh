@@ -66,10 +66,16 @@ needs_fuzz=(
   "clang cmd:clang"
   "$(clang_runtime_package) clang-rt:fuzzer,address,undefined"
 )
+# The package builds in the title's console font, which the run set only
+# could use; make deb-check installs it into fresh roots (mmdebstrap) and
+# plays a terminal to it (python3).
 needs_deb=(
   "dpkg-dev cmd:dpkg-shlibdeps"
   "file cmd:file"
   "lintian cmd:lintian"
+  "console-setup-linux file:/usr/share/consolefonts/Uni2-VGA8.psf.gz"
+  "mmdebstrap cmd:mmdebstrap"
+  "python3 cmd:python3"
 )
 needs_web=(
   "emscripten cmd:emcc"

@@ -109,6 +109,9 @@ expect "not root, the optional fonts ride along" 1 \
 machine "$(without console-setup-linux "$all_packages")" apt-get "" "" no 1000
 expect "not root, only the optional fonts absent: a note, no failure" 0 \
   'without console-setup-linux the title is drawn as text; on Debian: sudo apt-get update && sudo apt-get install -y --no-install-recommends console-setup-linux$' run
+# The package needs the fonts that the program alone only could use.
+expect "not root, the fonts absent, for the package: needed" 1 \
+  'files /usr/share/consolefonts/Uni2-VGA8.psf.gz \(Debian package console-setup-linux\)' run deb
 
 # --check (bare make) installs nothing, as root either, and names what is absent.
 machine "$(without console-setup-linux "$(without cmake "$all_packages")")" apt-get "" "" no 0

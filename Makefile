@@ -92,7 +92,9 @@ deb:
 	cmake --build $(DEB_BUILD) -j $(JOBS)
 	cd $(DEB_BUILD) && cpack -G DEB
 
-# The package checked by lintian, unpacked into a scratch root and run.
+# The package checked by lintian of Debian 12 and 13, unpacked and run, and
+# installed with apt into fresh minimal roots of both, as root (the roots'
+# tarballs are cached; see tests/package/check_deb.sh).
 deb-check: deb
 	REATTANZE_MAINTAINER="$(MAINTAINER)" tests/package/check_deb.sh $(DEB_BUILD)
 

@@ -12,8 +12,9 @@
 #   (one would wait for input until the time limit, and fail); the installed
 #   program runs and, with no console font on the machine, draws the pixel
 #   title with its built-in font.
-# Run it as root: it builds roots with mmdebstrap, mounts and chroots. Each
-# step's seconds are shown at the end; the logs are kept when a step fails.
+# Run it as root: it builds roots with mmdebstrap, mounts and chroots. Its
+# work folder is made in $DEB_CHECK_WORK (default /var/tmp). Each step's
+# seconds are shown at the end; the logs are kept when a step fails.
 set -euo pipefail
 build=${1:?usage: tests/package/check_deb.sh BUILD_FOLDER}
 cd "$(dirname "$0")/../.."

@@ -12,10 +12,11 @@
 # (INSTALL_DEPS_ROOT, for its test, is where file: checks look.)
 #
 # As root, what is missing is installed with apt-get (no recommended packages,
-# no questions). Otherwise the exact command, one line, is printed and the
-# script fails; without apt-get at all the missing things are named, with the
-# Debian package that holds each. --check (bare `make`) installs nothing: it
-# names what is missing and fails, as root too, and leaves out the optional.
+# no questions). Otherwise the exact command, one line that asks nothing
+# either, is printed and the script fails; without apt-get at all the missing
+# things are named, with the Debian package that holds each. --check (bare
+# `make`) installs nothing: it names what is missing and fails, as root too,
+# and leaves out the optional.
 set -euo pipefail
 
 # The clang runtime (libFuzzer and the sanitizers) of the clang on PATH; with
@@ -182,9 +183,12 @@ if [[ $mode == install && $(id -u) -eq 0 ]] && command -v apt-get >/dev/null 2>&
 fi
 
 # One line that installs everything, exactly as the root path does; the
-# optional packages ride along with the needed ones.
+# optional packages ride along with the needed ones. apt-get install runs
+# under debconf's noninteractive frontend: in a terminal a package's
+# questions (keyboard-configuration's layout, pulled in by the console fonts)
+# would otherwise stop the line.
 apt_line() {
-  echo "sudo apt-get update && sudo apt-get install -y --no-install-recommends $*"
+  echo "sudo apt-get update && sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $*"
 }
 if [[ ${#missing[@]} -eq 0 ]]; then
   echo "reattanze: without ${optional[*]} the title is drawn as text; on Debian: $(apt_line "${optional[@]}")" >&2

@@ -75,7 +75,10 @@ read -r -a skip <<<"${skip_list//,/ }"
 for key in "${skip[@]}"; do
   case $key in
     root | root-bare-make | root-run | root-cmake | root-test | user-run | user-test) ;;
-    *) echo "$self: FRESH_DEBIAN_SKIP: no phase $key (root, root-bare-make, root-run, root-cmake, root-test, user-run, user-test)" >&2; exit 2 ;;
+    *)
+      echo "$self: FRESH_DEBIAN_SKIP: no phase $key (root, root-bare-make, root-run, root-cmake, root-test, user-run, user-test)" >&2
+      exit 2
+      ;;
   esac
 done
 [[ $(id -u) -eq 0 ]] || die "run it as root (sudo tools/fresh-debian.sh): it builds a root with mmdebstrap, mounts and chroots"
@@ -127,7 +130,7 @@ phase_key="" phase_name="" phase_start=0
 now() { date +%s.%N; }
 # Each row of a release's table is a line of its times file.
 table_row() {  # table_row KEY NAME RESULT
-  printf '  %-15s %-58s %9s\n' "$1" "$2" "$3" >> "$work/$release/times"
+  printf '  %-15s %-60s %9s\n' "$1" "$2" "$3" >> "$work/$release/times"
 }
 phase() {  # phase KEY NAME
   phase_key=$1 phase_name=$2

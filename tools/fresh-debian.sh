@@ -130,16 +130,17 @@ phase_key="" phase_name="" phase_start=0
 now() { date +%s.%N; }
 # Each row of a release's table is a line of its times file.
 table_row() {  # table_row KEY NAME RESULT
-  printf '  %-15s %-60s %9s\n' "$1" "$2" "$3" >> "$work/$release/times"
+  printf '  %-15s %-60s %15s\n' "$1" "$2" "$3" >> "$work/$release/times"
 }
 phase() {  # phase KEY NAME
   phase_key=$1 phase_name=$2
   phase_start=$(now)
   say "[$release] == $phase_name"
 }
+phase_seconds() { awk -v a="$phase_start" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
 phase_done() {
   local seconds
-  seconds=$(awk -v a="$phase_start" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }')
+  seconds=$(phase_seconds)
   table_row "$phase_key" "$phase_name" "$seconds s"
   say "[$release]    $phase_name: $seconds s"
   phase_key="" phase_name=""
@@ -536,7 +537,7 @@ release_cleanup() {
   rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$sock"
   remove_root
   if [[ -n $phase_name ]]; then
-    table_row "$phase_key" "$phase_name" failed
+    table_row "$phase_key" "$phase_name" "failed, $(phase_seconds) s"
     echo "FAILED in \"$phase_name\"" > "$work/$release/result"
   elif [[ $status -ne 0 ]]; then
     echo "FAILED" > "$work/$release/result"

@@ -1,16 +1,21 @@
 # shellcheck shell=bash
-# Fresh minimal Debian roots, for checks run as root; sourced by them.
+# Fresh minimal Debian roots, for the checks run as root that source this
+# (tools/fresh-debian.sh and tests/package/check_deb.sh).
 #
-# A release's root is built once with mmdebstrap --variant=minbase and the
-# packages git, make and sudo (as tools/fresh-debian.sh builds it, so that
-# both share the tarball) and kept as $FRESH_DEBIAN_CACHE/<release>-minbase.tar
-# (default ${XDG_CACHE_HOME:-~/.cache}/reattanze-fresh-debian; delete it to
-# build it anew). Each new_root unpacks it afresh under $debian_root_work and
-# gives it what a machine on the same network has: apt sources for the
-# release (the host's own where it has some, else deb.debian.org; suites R,
-# R-updates, R-security), /etc/hosts and resolv.conf, and /proc, /dev and
-# /dev/pts mounted. The caller sets debian_root_work and calls remove_roots
-# on every way out.
+# A release's root is built once with
+#   mmdebstrap --variant=minbase --include=git,make,sudo RELEASE
+# and kept as the tarball RELEASE-minbase.tar in $FRESH_DEBIAN_CACHE (default
+# ${XDG_CACHE_HOME:-~/.cache}/reattanze-fresh-debian of the user who ran sudo;
+# delete a tarball to build it anew), so that every check shares it. Its apt
+# sources, for the tarball and for every root made from it, are the host's
+# for that release when the host has some, otherwise deb.debian.org's RELEASE
+# and RELEASE-updates and debian-security's RELEASE-security. Each new_root
+# unpacks the tarball afresh under $debian_root_work and gives it what any
+# machine on the same network has: those sources, /etc/hosts and the
+# resolver (/etc/resolv.conf), and /proc, /dev and /dev/pts mounted; a caller
+# adds what its own checks need with mount_in_root and cp into $root. The
+# caller sets debian_root_work and calls remove_roots on every way out: the
+# roots' processes end, their mounts are undone and their files removed.
 
 debian_root_home=$HOME
 if [[ -n ${SUDO_USER:-} ]]; then
@@ -18,13 +23,17 @@ if [[ -n ${SUDO_USER:-} ]]; then
 fi
 debian_root_cache=${FRESH_DEBIAN_CACHE:-${XDG_CACHE_HOME:-$debian_root_home/.cache}/reattanze-fresh-debian}
 debian_root_path=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
+debian_user_path=/usr/local/bin:/usr/bin:/bin
 debian_root_work=""
-root="" debian_roots=() debian_mounts=()
+root="" debian_roots=() debian_mounts=() root_command=() release_files=()
+
+# --- apt sources and the tarball ---------------------------------------------
 
 # The host's apt sources for RELEASE in OUT_DIR/host.sources (deb822) and
 # OUT_DIR/host.list (one-line): stanzas and lines of other releases or with a
 # keyring that a stock root lacks (a third party's) are left out. Without
-# any, OUT_DIR/debian.list names deb.debian.org. Prints the files.
+# any, OUT_DIR/debian.sources names Debian's own archive, with the suites a
+# stock installation has. Prints the files.
 release_sources() {  # release_sources RELEASE OUT_DIR
   local release=$1 out=$2 file
   mkdir -p "$out"
@@ -70,45 +79,61 @@ release_sources() {  # release_sources RELEASE OUT_DIR
     [[ -s $file ]] && echo "$file"
   done
   if [[ ! -s $out/host.sources && ! -s $out/host.list ]]; then
-    printf 'deb http://deb.debian.org/debian %s main\n' "$release" "$release-updates" > "$out/debian.list"
-    printf 'deb http://deb.debian.org/debian-security %s-security main\n' "$release" >> "$out/debian.list"
-    echo "$out/debian.list"
+    cat > "$out/debian.sources" <<EOF
+Types: deb
+URIs: http://deb.debian.org/debian
+Suites: $release $release-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb
+URIs: http://deb.debian.org/debian-security
+Suites: $release-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+    echo "$out/debian.sources"
   fi
   return 0
 }
 
-# The release's cached tarball, built first when missing (its log in LOG).
-release_tarball() {  # release_tarball RELEASE LOG: prints the tarball
-  local release=$1 log=$2 tarball new
-  local -a sources
-  tarball=$debian_root_cache/$release-minbase.tar
-  if [[ ! -f $tarball ]]; then
-    mkdir -p "$debian_root_cache"
-    mapfile -t sources < <(release_sources "$release" "$debian_root_work/sources-$release")
-    new=$debian_root_cache/$release-minbase.new.$$.tar
-    if ! mmdebstrap --variant=minbase --include=git,make,sudo "$release" "$new" "${sources[@]}" \
-        </dev/null >"$log" 2>&1; then
-      rm -f "$new"
-      return 1
-    fi
-    mv "$new" "$tarball"
-  fi
-  echo "$tarball"
+# The release's sources files, into the array release_files.
+choose_sources() {  # choose_sources RELEASE
+  mapfile -t release_files < <(release_sources "$1" "$debian_root_work/sources-$1")
 }
+
+release_tarball() { echo "$debian_root_cache/$1-minbase.tar"; }  # release_tarball RELEASE
+
+# The release's tarball built when it is missing; mmdebstrap's output is this
+# function's.
+build_tarball() {  # build_tarball RELEASE
+  local release=$1 tarball new
+  tarball=$(release_tarball "$release")
+  [[ -f $tarball ]] && return 0
+  mkdir -p "$debian_root_cache"
+  choose_sources "$release"
+  new=$debian_root_cache/$release-minbase.new.$$.tar
+  if ! mmdebstrap --variant=minbase --include=git,make,sudo "$release" "$new" "${release_files[@]}" </dev/null; then
+    rm -f "$new"
+    return 1
+  fi
+  mv "$new" "$tarball"
+}
+
+# --- a root and its mounts ----------------------------------------------------
 
 # A fresh root of the release at $debian_root_work/NAME, in $root.
 new_root() {  # new_root RELEASE NAME
   local release=$1 tarball file
-  local -a sources
-  tarball=$debian_root_cache/$release-minbase.tar
+  tarball=$(release_tarball "$release")
   [[ -f $tarball ]] || { echo "debian-root: no tarball $tarball" >&2; return 1; }
   root=$debian_root_work/$2
   mkdir "$root"
   debian_roots+=("$root")
   tar -C "$root" --numeric-owner -xpf "$tarball"
   rm -f "$root"/etc/apt/sources.list "$root"/etc/apt/sources.list.d/*
-  mapfile -t sources < <(release_sources "$release" "$debian_root_work/sources-$release")
-  for file in "${sources[@]}"; do
+  choose_sources "$release"
+  for file in "${release_files[@]}"; do
     cp "$file" "$root/etc/apt/sources.list.d/"
   done
   cp -L /etc/hosts "$root/etc/hosts"
@@ -118,6 +143,7 @@ new_root() {  # new_root RELEASE NAME
   mount_in_root /dev/pts --bind /dev/pts
 }
 
+# TARGET of $root mounted; remove_root undoes it.
 mount_in_root() {  # mount_in_root TARGET MOUNT-ARGS...
   local target=$root$1
   shift
@@ -125,35 +151,68 @@ mount_in_root() {  # mount_in_root TARGET MOUNT-ARGS...
   debian_mounts+=("$target")
 }
 
-# COMMAND in the root as root, in a clean environment.
-in_root() {
-  chroot "$root" /usr/bin/env -i PATH="$debian_root_path" HOME=/root LANG=C.UTF-8 "$@"
+# --- commands in the root -----------------------------------------------------
+
+# Into the array root_command, the words that run COMMAND in $root in a
+# clean environment: PATH, HOME, LANG=C.UTF-8 and the NAME=VALUEs only, in
+# DIR (default /), as root or as the user and group ID (its home from the
+# root's passwd). Without COMMAND, the words that any command can follow.
+root_words() {  # root_words [--user ID] [--dir DIR] [NAME=VALUE ...] [COMMAND...]
+  local dir=/ id=""
+  while [[ $# -gt 0 ]]; do
+    case $1 in
+      --user) id=$2; shift 2 ;;
+      --dir) dir=$2; shift 2 ;;
+      *) break ;;
+    esac
+  done
+  if [[ -z $id ]]; then
+    root_command=(chroot "$root" /usr/bin/env -i -C "$dir" PATH="$debian_root_path" HOME=/root)
+  else
+    root_command=(chroot --userspec="$id:$id" --groups="$id" "$root" /usr/bin/env -i -C "$dir"
+      PATH="$debian_user_path" HOME="$(awk -F: -v id="$id" '$3 == id { print $6; exit }' "$root/etc/passwd")")
+  fi
+  root_command+=(LANG=C.UTF-8 "$@")
 }
 
-# The processes whose root is inside ROOT, by id.
-root_processes() {  # root_processes ROOT
-  local link pid
+# COMMAND run in the root as root_words has it.
+in_root() {  # in_root [--user ID] [--dir DIR] [NAME=VALUE ...] COMMAND...
+  local -a root_command
+  root_words "$@"
+  "${root_command[@]}"
+}
+
+# --- its processes, and the root gone -----------------------------------------
+
+# The processes whose root is ROOT (default $root) or inside it, by id.
+root_processes() {  # root_processes [ROOT]
+  local target=${1:-$root} link pid dir
   for link in /proc/[0-9]*/root; do
     pid=${link#/proc/}
     pid=${pid%/root}
     [[ $pid != "$$" && $pid != "$BASHPID" ]] || continue
-    [[ $(readlink "$link" 2>/dev/null) == "$1"* ]] && echo "$pid"
+    dir=$(readlink "$link" 2>/dev/null) || continue
+    [[ $dir == "$target" || $dir == "$target"/* ]] && echo "$pid"
   done
   return 0
 }
 
-end_root_processes() {  # end_root_processes ROOT
-  local pids signal
+# The root's processes told to end, then killed when they have not within
+# five seconds.
+end_root_processes() {  # end_root_processes [ROOT]
+  local target=${1:-$root} pids signal
+  [[ -n $target ]] || return 0
   for signal in TERM KILL; do
-    pids=$(root_processes "$1")
+    pids=$(root_processes "$target")
     [[ -z $pids ]] && return 0
     # shellcheck disable=SC2086
     kill -"$signal" $pids 2>/dev/null || true
-    for _ in 1 2 3 4 5 6 7 8 9 10; do
+    for _ in {1..25}; do
       sleep 0.2
-      [[ -z $(root_processes "$1") ]] && return 0
+      [[ -z $(root_processes "$target") ]] && return 0
     done
   done
+  return 0
 }
 
 # The root at ROOT (default $root) gone: its processes ended, its mounts

@@ -135,16 +135,17 @@ mkfifo "$silence"
 exec 3<>"$silence"
 package=/tmp/$(basename "$deb")
 
-# A fresh root of the release with the package in /tmp and apt's lists.
+# A fresh root of the release with the package in /tmp and apt's lists; in
+# the array install_command, apt-get install in it as a user types it, without
+# DEBIAN_FRONTEND.
 fresh_root() {  # fresh_root RELEASE NAME
   new_root "$1" "$2"
   cp "$deb" "$root$package"
-  logged "$2-update.log" timeout "$apt_limit" chroot "$root" /usr/bin/env -i PATH="$debian_root_path" \
-    apt-get update </dev/null
+  root_words
+  logged "$2-update.log" timeout "$apt_limit" "${root_command[@]}" apt-get update </dev/null
+  root_words TERM=xterm-256color
+  install_command=("${root_command[@]}" apt-get install -y "$package")
 }
-
-# apt-get install as a user types it, without DEBIAN_FRONTEND, timed out.
-install_command="/usr/bin/env -i PATH=$debian_root_path LANG=C.UTF-8 TERM=xterm-256color apt-get install -y $package"
 
 # apt_install LOG WHAT COMMAND...: COMMAND installs the package, without
 # waiting for an answer until the time limit, and leaves it installed.
@@ -158,29 +159,28 @@ apt_install() {
     *) fail "$what: apt-get install failed ($status)" ;;
   esac
   # shellcheck disable=SC2016
-  [[ $(chroot "$root" dpkg-query -W -f='${Status}' reattanze 2>/dev/null) == "install ok installed" ]] ||
+  [[ $(in_root dpkg-query -W -f='${Status}' reattanze 2>/dev/null) == "install ok installed" ]] ||
     fail "$what: apt left the package not installed"
 }
 
 for release in $releases; do
   step "$release: the root's tarball"
-  logged "$release-tarball.log" release_tarball "$release" "$logs/$release-mmdebstrap.log" >/dev/null
+  logged "$release-tarball.log" build_tarball "$release"
   step_done
 
   # No terminal: a session of its own, stdin /dev/null.
   step "$release: apt install without a terminal"
   fresh_root "$release" "$release-no-terminal"
-  # shellcheck disable=SC2086
   apt_install "$release-install-no-terminal.log" "$release, without a terminal" \
-    setsid --wait timeout "$apt_limit" chroot "$root" $install_command </dev/null
+    setsid --wait timeout "$apt_limit" "${install_command[@]}" </dev/null
   step_done
 
   step "$release: the installed program, no console font around"
   compgen -G "$root/usr/share/consolefonts/*" >/dev/null && fail "$release: the root has console fonts"
   answer=$(in_root reattanze --version) || fail "$release: the installed program failed: $answer"
   [[ $answer == "reattanze $version"$'\n'* ]] || fail "$release: the installed program said '$answer'"
-  logged "$release-title.log" python3 "$here/title_picture.py" 30 \
-    chroot "$root" /usr/bin/env -i PATH="$debian_root_path" LANG=C.UTF-8 TERM=xterm-256color reattanze ||
+  root_words TERM=xterm-256color
+  logged "$release-title.log" python3 "$here/title_picture.py" 30 "${root_command[@]}" reattanze ||
     fail "$release: the installed program drew no pixel title"
   step_done
   remove_root
@@ -189,14 +189,14 @@ for release in $releases; do
   step "$release: apt install in a terminal"
   fresh_root "$release" "$release-terminal"
   apt_install "$release-install-terminal.log" "$release, in a terminal" \
-    timeout "$apt_limit" env SHELL=/bin/sh script -qec "chroot $root $install_command" /dev/null <&3
+    timeout "$apt_limit" env SHELL=/bin/sh script -qec "${install_command[*]}" /dev/null <&3
   step_done
 
   if [[ $release != "$host_release" ]]; then
     step "$release: lintian in the root"
-    logged "$release-lintian-install.log" timeout "$apt_limit" chroot "$root" /usr/bin/env -i \
-      PATH="$debian_root_path" DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends lintian \
-      </dev/null
+    root_words DEBIAN_FRONTEND=noninteractive
+    logged "$release-lintian-install.log" timeout "$apt_limit" "${root_command[@]}" \
+      apt-get install -y --no-install-recommends lintian </dev/null
     lintian_clean "$release" in_root lintian "${lintian_options[@]}" "$package"
     step_done
   fi

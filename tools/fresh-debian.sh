@@ -12,7 +12,8 @@
 #   mmdebstrap --variant=minbase --include=git,make,sudo RELEASE
 # and kept as the tarball RELEASE-minbase.tar in $FRESH_DEBIAN_CACHE (default
 # ${XDG_CACHE_HOME:-~/.cache}/reattanze-fresh-debian; delete a tarball to
-# build it anew). Its apt sources, for the tarball and for every root made
+# build it anew), shared with `make deb-check` (tools/debian-root.sh makes the
+# roots of both). Its apt sources, for the tarball and for every root made
 # from it, are the host's for that release when the host has some, otherwise
 # deb.debian.org's RELEASE and RELEASE-updates and debian-security's
 # RELEASE-security. Each run unpacks the tarball afresh and gives the root
@@ -89,18 +90,13 @@ done
 checkout=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
 # Every pass gets the commit that was HEAD when the run began.
 commit=$(git -C "$checkout" rev-parse HEAD)
-caller_home=$HOME
-if [[ -n ${SUDO_USER:-} ]]; then
-  caller_home=$(getent passwd "$SUDO_USER" | cut -d: -f6)
-fi
-cache=${FRESH_DEBIAN_CACHE:-${XDG_CACHE_HOME:-$caller_home/.cache}/reattanze-fresh-debian}
+# shellcheck source=tools/debian-root.sh
+source "$(dirname "$0")/debian-root.sh"
 work_parent=${FRESH_DEBIAN_WORK:-/var/tmp}
-mkdir -p "$cache" "$work_parent"
+mkdir -p "$work_parent"
 work=$(mktemp -d "$work_parent/reattanze-fresh.XXXXXX")
 user=tester
 user_id=4242
-user_path=/usr/local/bin:/usr/bin:/bin
-root_path=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
 term=xterm-256color
 make_args=()
 [[ -n ${FRESH_DEBIAN_JOBS:-} ]] && make_args=("JOBS=$FRESH_DEBIAN_JOBS")
@@ -122,7 +118,7 @@ debian_version() {  # debian_version RELEASE
 }
 
 # These are set for the release being checked, in its own subshell.
-release="" logs="" sock="" tmux_conf="" tarball="" sources_dir="" mirrors=()
+release="" logs="" sock="" tmux_conf="" tarball=""
 
 # --- phases and their times -------------------------------------------------
 
@@ -152,205 +148,43 @@ skipped() {  # skipped KEY NAME
   say "[$release] == $2: skipped"
 }
 
-# --- the root, its mounts and its processes --------------------------------
+# --- the roots --------------------------------------------------------------
 
-root="" mounts=()
-
-# The processes whose root is inside $root (started by this script, in the
-# chroot), by id.
-root_processes() {
-  local link pid
-  for link in /proc/[0-9]*/root; do
-    pid=${link#/proc/}
-    pid=${pid%/root}
-    [[ $pid != "$$" && $pid != "$BASHPID" ]] || continue
-    [[ $(readlink "$link" 2>/dev/null) == "$root"* ]] && echo "$pid"
-  done
-  return 0
-}
-
-end_root_processes() {
-  local pids
-  [[ -n $root ]] || return 0
-  pids=$(root_processes)
-  [[ -z $pids ]] && return 0
-  # shellcheck disable=SC2086
-  kill -TERM $pids 2>/dev/null || true
-  for _ in 1 2 3 4 5 6 7 8 9 10; do
-    sleep 0.5
-    pids=$(root_processes)
-    [[ -z $pids ]] && return 0
-  done
-  # shellcheck disable=SC2086
-  kill -KILL $pids 2>/dev/null || true
-  sleep 0.5
-}
-
-mount_in_root() {  # mount_in_root TARGET MOUNT-ARGS...
-  local target=$root$1
-  shift
-  mount "$@" "$target"
-  mounts+=("$target")
-}
-
-unmount_root() {
-  local i target
-  for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
-    target=${mounts[i]}
-    umount "$target" 2>/dev/null || umount --lazy "$target" || say "could not unmount $target"
-  done
-  mounts=()
-}
-
-# The root is removed only when nothing is mounted under it any more.
-remove_root() {
-  [[ -n $root && -d $root ]] || return 0
-  end_root_processes
-  unmount_root
-  if awk -v r="$root" '$5 == r || index($5, r "/") == 1 { found = 1 } END { exit !found }' /proc/self/mountinfo; then
-    say "something is still mounted under $root: it is left in place"
-  else
-    rm -rf --one-file-system "$root"
-  fi
-  root=""
-}
-
-# --- what a machine on the same network has ---------------------------------
-
-# The host's apt sources for RELEASE, as deb822 and one-line files: stanzas
-# and lines of other releases or with a keyring that a stock root lacks (a
-# third party's) are left out.
-host_sources() {  # host_sources RELEASE OUT_DIR
-  local release=$1 out=$2 file
-  : > "$out/host.sources"
-  : > "$out/host.list"
-  for file in /etc/apt/sources.list.d/*.sources; do
-    [[ -f $file ]] || continue
-    awk '
-      function flush() {
-        if (stanza != "" && keep && suites) printf "%s\n", stanza >> out
-        stanza = ""; keep = 1; suites = 0
-      }
-      BEGIN { keep = 1 }
-      /^[ \t]*$/ { flush(); next }
-      /^#/ { next }
-      {
-        stanza = stanza $0 "\n"
-        if (tolower($1) == "suites:") {
-          for (i = 2; i <= NF; i++) if ($i !~ ("^" release "(-[a-z]+)?$")) keep = 0
-          suites = 1
-        }
-        if (tolower($1) == "enabled:" && tolower($2) == "no") keep = 0
-        if (tolower($1) == "signed-by:" && $2 ~ /^\// && $2 != "/usr/share/keyrings/debian-archive-keyring.gpg") keep = 0
-      }
-      END { flush() }
-    ' release="$release" out="$out/host.sources" "$file"
-  done
-  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [[ -f $file ]] || continue
-    awk '
-      $1 != "deb" && $1 != "deb-src" { next }
-      {
-        i = 2
-        if ($i ~ /^\[/) { while ($i !~ /\]$/) i++; i++ }
-        suite = $(i + 1)
-        if (suite !~ ("^" release "(-[a-z]+)?$")) next
-        if ($0 ~ /signed-by=/ && $0 !~ /signed-by=\/usr\/share\/keyrings\/debian-archive-keyring.gpg/) next
-        print
-      }
-    ' release="$release" "$file" >> "$out/host.list"
-  done
-}
-
-# Debian's own archive for RELEASE: the suites a stock installation has.
-debian_sources() {  # debian_sources RELEASE OUT_FILE
-  cat > "$2" <<EOF
-Types: deb
-URIs: http://deb.debian.org/debian
-Suites: $1 $1-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-
-Types: deb
-URIs: http://deb.debian.org/debian-security
-Suites: $1-security
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF
-}
-
-# The release's sources files into $mirrors: what mmdebstrap builds the
-# tarball from and what every root gets.
-choose_sources() {
-  local file
-  host_sources "$release" "$sources_dir"
-  mirrors=()
-  for file in "$sources_dir/host.sources" "$sources_dir/host.list"; do
-    [[ -s $file ]] && mirrors+=("$file")
-  done
-  if [[ ${#mirrors[@]} -eq 0 ]]; then
-    say "[$release] the host has no apt sources for $release: deb.debian.org ($release, $release-updates, $release-security)"
-    debian_sources "$release" "$sources_dir/debian.sources"
-    mirrors=("$sources_dir/debian.sources")
-  else
-    say "[$release] the host's apt sources for $release"
-  fi
-}
-
-# Into the unpacked root: the sources, the network's names and certificates,
-# npm's settings.
-furnish_root() {
-  local file
-  rm -f "$root"/etc/apt/sources.list "$root"/etc/apt/sources.list.d/*
-  for file in "${mirrors[@]}"; do
-    cp "$file" "$root/etc/apt/sources.list.d/$(basename "$file")"
-  done
-  cp -L /etc/hosts "$root/etc/hosts"
-  [[ -e /etc/resolv.conf ]] && cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+# A fresh root of the release at $work/$release/NAME (tools/debian-root.sh),
+# with what the builds need besides: the locally added CA certificates and
+# npm's global settings, /sys and a tmpfs /dev/shm.
+build_root() {  # build_root NAME
+  new_root "$release" "$1"
   if [[ -d /usr/local/share/ca-certificates ]]; then
     mkdir -p "$root/usr/local/share/ca-certificates"
     cp -RL /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/"
   fi
   [[ -f /etc/npmrc ]] && cp -L /etc/npmrc "$root/etc/npmrc"
-  return 0
+  mount_in_root /sys --bind /sys
+  mount_in_root /dev/shm -t tmpfs -o mode=1777,nosuid,nodev tmpfs
 }
 
 # The caller's ~/.npmrc into a home of the root.
 give_npmrc() {  # give_npmrc HOME OWNER
-  [[ -f $caller_home/.npmrc ]] || return 0
-  cp -L "$caller_home/.npmrc" "$root$1/.npmrc"
+  [[ -f $debian_root_home/.npmrc ]] || return 0
+  cp -L "$debian_root_home/.npmrc" "$root$1/.npmrc"
   chown "$2" "$root$1/.npmrc"
-}
-
-mount_root() {
-  mount_in_root /proc -t proc proc
-  mount_in_root /sys --bind /sys
-  mount_in_root /dev --bind /dev
-  mount_in_root /dev/pts --bind /dev/pts
-  mount_in_root /dev/shm -t tmpfs -o mode=1777,nosuid,nodev tmpfs
-}
-
-new_root() {  # new_root NAME
-  root=$work/$release/$1
-  mkdir "$root"
-  tar -C "$root" --numeric-owner -xpf "$tarball"
-  furnish_root
-  mount_root
 }
 
 # --- commands in the root ---------------------------------------------------
 
-# in_root WHO DIR COMMAND...: COMMAND in DIR of the root, as root or as the
-# user, in a clean environment.
-in_root() {
-  local who=$1 dir=$2
-  shift 2
-  if [[ $who == root ]]; then
-    chroot "$root" /usr/bin/env -i -C "$dir" PATH="$root_path" HOME=/root TERM="$term" LANG=C.UTF-8 "$@"
-  else
-    chroot --userspec="$user_id:$user_id" --groups="$user_id" "$root" \
-      /usr/bin/env -i -C "$dir" PATH="$user_path" HOME="/home/$user" TERM="$term" LANG=C.UTF-8 "$@"
-  fi
+# The root_words options of WHO, root or the user, into the array as_who.
+who_options() {  # who_options WHO
+  as_who=()
+  [[ $1 == root ]] || as_who=(--user "$user_id")
+}
+
+# run_as WHO DIR COMMAND...: COMMAND in DIR of the root, as root or as the user,
+# in a clean environment.
+run_as() {
+  local -a as_who
+  who_options "$1"
+  in_root "${as_who[@]}" --dir "$2" TERM="$term" "${@:3}"
 }
 
 # logged LOG COMMAND...: the command's output into the log; its last lines
@@ -372,7 +206,8 @@ clone_into() {  # clone_into DIR OWNER
   chown -R "$2" "$root$1"
 }
 
-installed_packages() { chroot "$root" dpkg-query -W -f '${Package}\n' | wc -l; }
+# shellcheck disable=SC2016 # dpkg-query expands it
+installed_packages() { in_root dpkg-query -W -f '${Package}\n' | wc -l; }
 
 # A new tmux server for one pane of 80x25 running COMMAND...; the pane stays
 # when its command ends, so that its status and screen can be read.
@@ -385,17 +220,23 @@ new_pane() {  # new_pane SESSION COMMAND...
 pane_dead() { [[ $(tmux -L "$sock" display-message -p -t "$1" '#{pane_dead}' 2>/dev/null) == 1 ]]; }
 pane_text() { tmux -L "$sock" capture-pane -p -J -S - -t "$1" 2>/dev/null || true; }
 
+# A pane of COMMAND in DIR of the root as WHO, in a clean environment with
+# the pane's own TERM.
+pane_in_root() {  # pane_in_root SESSION WHO DIR COMMAND...
+  local session=$1
+  local -a as_who
+  who_options "$2"
+  root_words "${as_who[@]}" --dir "$3"
+  shift 3
+  new_pane "$session" "exec $(printf '%q ' "${root_command[@]}")TERM=\"\$TERM\" $(printf '%q ' "$@")"
+}
+
 # `make run` in a pane until the pane shows the title: its text, in the text
 # title's letter-spaced form, or the prompt under it. Then a key and the pane
 # ends.
 run_until_title() {  # run_until_title WHO DIR LOG
-  local who=$1 dir=$2 log=$logs/$3 session=run-$1 deadline screen command
-  if [[ $who == root ]]; then
-    command="chroot $root /usr/bin/env -i -C $dir PATH=$root_path HOME=/root TERM=\$TERM LANG=C.UTF-8 make run ${make_args[*]}"
-  else
-    command="chroot --userspec=$user_id:$user_id --groups=$user_id $root /usr/bin/env -i -C $dir PATH=$user_path HOME=/home/$user TERM=\$TERM LANG=C.UTF-8 make run ${make_args[*]}"
-  fi
-  new_pane "$session" "$command"
+  local who=$1 dir=$2 log=$logs/$3 session=run-$1 deadline screen
+  pane_in_root "$session" "$who" "$dir" make run "${make_args[@]}"
   deadline=$((SECONDS + 1800))
   while :; do
     sleep 1
@@ -463,10 +304,7 @@ show_question() {  # show_question SESSION LOG WHAT
 run_line_in_pane() {  # run_line_in_pane LINE LOG
   local line=$1 log=$logs/$2 session=line deadline status pid
   local readers seen="" activity last="" quiet_since=$SECONDS
-  # shellcheck disable=SC2016 # the inner sh expands them
-  new_pane "$session" sh -c \
-    'exec chroot "$1" /usr/bin/env -i -C / PATH="$2" HOME=/root TERM="$TERM" LANG=C.UTF-8 bash -c "$3"' \
-    sh "$root" "$root_path" "$line"
+  pane_in_root "$session" root / bash -c "$line"
   deadline=$((SECONDS + 3600))
   until pane_dead "$session"; do
     sleep 1
@@ -535,7 +373,7 @@ release_cleanup() {
   trap - EXIT INT TERM HUP
   tmux -L "$sock" kill-server 2>/dev/null || true
   rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$sock"
-  remove_root
+  remove_roots
   if [[ -n $phase_name ]]; then
     table_row "$phase_key" "$phase_name" "failed, $(phase_seconds) s"
     echo "FAILED in \"$phase_name\"" > "$work/$release/result"
@@ -557,31 +395,34 @@ check_release() {  # check_release RELEASE
   trap 'exit 143' TERM
   trap 'exit 129' HUP
   logs=$work/$release/logs
-  sources_dir=$work/$release/sources
+  # The release's roots and sources (tools/debian-root.sh) go beside its logs.
+  debian_root_work=$work/$release
   sock=reattanze-fresh-$$-$release
   tmux_conf=$work/$release/tmux.conf
-  tarball=$cache/$release-minbase.tar
-  mkdir -p "$logs" "$sources_dir"
+  mkdir -p "$logs"
   printf 'set -g remain-on-exit on\nset -g history-limit 20000\n' > "$tmux_conf"
   say "[$release] Debian $(debian_version "$release"): logs in $logs"
-  choose_sources
+  choose_sources "$release"
+  if [[ ${release_files[*]} == */debian.sources ]]; then
+    say "[$release] the host has no apt sources for $release: deb.debian.org ($release, $release-updates, $release-security)"
+  else
+    say "[$release] the host's apt sources for $release"
+  fi
 
+  tarball=$(release_tarball "$release")
   say "[$release] tarball $tarball"
   if [[ -f $tarball ]]; then
     phase tarball "tarball: cached"
   else
     phase tarball "tarball: built with mmdebstrap"
-    rm -f "$cache/$release-minbase.new.tar"
-    logged mmdebstrap.log mmdebstrap --variant=minbase --include=git,make,sudo "$release" \
-      "$cache/$release-minbase.new.tar" "${mirrors[@]}"
-    mv "$cache/$release-minbase.new.tar" "$tarball"
+    logged mmdebstrap.log build_tarball "$release"
   fi
   phase_done
 
   # As root.
   if ! skipped root "root: the whole pass as root"; then
     phase root-setup "root: unpack, furnish, mount, clone"
-    new_root as-root
+    build_root as-root
     give_npmrc /root 0:0
     clone_into /root/reattanze 0:0
     phase_done
@@ -589,7 +430,7 @@ check_release() {  # check_release RELEASE
     if ! skipped root-bare-make "root: bare make names what is missing and installs nothing"; then
       phase root-bare-make "root: bare make names what is missing and installs nothing"
       before=$(installed_packages)
-      refused root-make.log in_root root /root/reattanze make "${make_args[@]}"
+      refused root-make.log run_as root /root/reattanze make "${make_args[@]}"
       after=$(installed_packages)
       [[ $before -eq $after ]] || die "bare make changed the installed packages ($before, then $after)"
       grep -q 'g++' "$logs/root-make.log" || die "bare make did not name g++: $(cat "$logs/root-make.log")"
@@ -604,9 +445,9 @@ check_release() {  # check_release RELEASE
 
     if ! skipped root-cmake "root: plain CMake, tests off, then on without their packages"; then
       phase root-cmake "root: plain CMake, tests off, then on without their packages"
-      logged root-cmake-plain.log in_root root /root/reattanze \
+      logged root-cmake-plain.log run_as root /root/reattanze \
         sh -c "cmake -S . -B /tmp/plain -G Ninja -DBUILD_TESTING=OFF && cmake --build /tmp/plain -j ${FRESH_DEBIAN_JOBS:-$(nproc)}"
-      logged root-cmake-tests.log in_root root /root/reattanze cmake -S . -B /tmp/plain-tests -G Ninja
+      logged root-cmake-tests.log run_as root /root/reattanze cmake -S . -B /tmp/plain-tests -G Ninja
       grep -q 'Tests left out for want of their packages' "$logs/root-cmake-tests.log" ||
         die "BUILD_TESTING=ON without libgtest-dev did not name the tests left out"
       phase_done
@@ -614,7 +455,7 @@ check_release() {  # check_release RELEASE
 
     if ! skipped root-test "root: make test"; then
       phase root-test "root: make test"
-      logged root-make-test.log in_root root /root/reattanze make test "${make_args[@]}"
+      logged root-make-test.log run_as root /root/reattanze make test "${make_args[@]}"
       phase_done
     fi
     remove_root
@@ -622,16 +463,16 @@ check_release() {  # check_release RELEASE
 
   # As an ordinary user, on a fresh root.
   phase user-setup "user: unpack, furnish, mount, add the user, clone"
-  new_root as-user
-  chroot "$root" useradd --create-home --uid "$user_id" --user-group --shell /bin/bash "$user"
+  build_root as-user
+  in_root useradd --create-home --uid "$user_id" --user-group --shell /bin/bash "$user"
   give_npmrc "/home/$user" "$user_id:$user_id"
   clone_into "/home/$user/reattanze" "$user_id:$user_id"
   phase_done
 
   phase user-refused "user: make run and make test refused, one sudo line each"
-  refused user-make-run-refused.log in_root "$user" "/home/$user/reattanze" make run "${make_args[@]}"
+  refused user-make-run-refused.log run_as "$user" "/home/$user/reattanze" make run "${make_args[@]}"
   one_sudo_line user-make-run-refused.log >/dev/null
-  refused user-make-test-refused.log in_root "$user" "/home/$user/reattanze" make test "${make_args[@]}"
+  refused user-make-test-refused.log run_as "$user" "/home/$user/reattanze" make test "${make_args[@]}"
   line=$(one_sudo_line user-make-test-refused.log)
   say "[$release]    the line: $line"
   phase_done
@@ -648,7 +489,7 @@ check_release() {  # check_release RELEASE
 
   if ! skipped user-test "user: make test"; then
     phase user-test "user: make test"
-    logged user-make-test.log in_root "$user" "/home/$user/reattanze" make test "${make_args[@]}"
+    logged user-make-test.log run_as "$user" "/home/$user/reattanze" make test "${make_args[@]}"
     phase_done
   fi
   remove_root

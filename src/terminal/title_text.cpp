@@ -38,6 +38,17 @@ TerminalCell split(int first, int second, bool across) {
 // colour takes that colour, so a one-pixel line wins over the ground. With a
 // stride of 2 the cell stands for 4x16 pixels, every second row of them.
 TerminalCell blockCell(const Display& display, int x0, int y0, int stride = 1) {
+    // Most cells of the title are one colour (the black before the rectangle
+    // reaches them, the blue after): they need no counting.
+    const std::uint8_t* first = &display.pixels[static_cast<std::size_t>(y0)][static_cast<std::size_t>(x0)];
+    bool oneColour = true;
+    for (int k = 0; k < 8 && oneColour; ++k) {
+        const std::uint8_t* row =
+            &display.pixels[static_cast<std::size_t>(y0 + k * stride)][static_cast<std::size_t>(x0)];
+        oneColour = row[0] == first[0] && row[1] == first[0] && row[2] == first[0] && row[3] == first[0];
+    }
+    if (oneColour) return uniform(shownColourIndex(first[0], display.paletteBackground));
+
     auto shown = [&](int x, int y) { return shownColour(display, x, y0 + (y - y0) * stride); };
     std::array<int, 16> count{};
     for (int y = y0; y < y0 + 8; ++y)

@@ -3,14 +3,15 @@
 // The frames are the displays standing at each wait of one whole run of the
 // program, typed key by key; every frame goes through all three in order, once
 // for each colour encoding of the renderer (24-bit, 256 colours, the 16 SGR
-// colours), the bound counted in the same encoding.
+// colours), the bound counted in the same encoding, and each time on a
+// terminal that takes synchronized output (mode 2026) and on one that does not.
 //
 // ncurses runs twice: with the 16x8 colour pairs alone, and with
 // use_default_colors() as well, which saves it the colour reset at the end of
 // each refresh. "Fewer bytes than ncurses" is held against the smaller.
 //
 // Usage: frame_bytes_bench [--show N]   (N: also print the bytes of change N)
-//        frame_bytes_bench --frames FILE  (also write every frame, cells and bytes, to compare builds)
+//        frame_bytes_bench --frames FILE  (also write every frame with mode 2026, cells and bytes, to compare builds)
 // Exit status: 0 when every goal is met, 1 when one is missed, 2 when the run
 // could not be measured.
 
@@ -131,6 +132,92 @@ void writeFrame(std::FILE* out, const char* encoding, std::size_t index, const P
     std::fprintf(out, "%s frame %zu bytes %zu\n%s\n", encoding, index, bytes.size(), visible(bytes).c_str());
 }
 
+struct Measured {
+    bool met = true;
+    double largestRatio = 0;  // the largest of both ratios over every change
+};
+
+// Every change of the run in one colour encoding, on a terminal that takes
+// synchronized output or one that does not; its table printed.
+Measured measureEncoding(const BenchRun& run, const std::vector<PageGrid>& grids,
+                         const std::vector<CursorPlace>& cursors, const std::vector<std::string>& ncursesPairs,
+                         const std::vector<std::string>& ncursesDefault, const char* name, ColourMode colours,
+                         bool synchronized, int show, std::FILE* framesOut) {
+    // The first frame only sets the scene: its bytes are not a change.
+    Renderer renderer;
+    TerminalTraits traits;  // a text terminal: no pixels, not the Linux console
+    traits.colours = colours;
+    traits.synchronizedOutput = synchronized;
+    BoundState boundState;
+    boundState.colours = colours;
+    boundState.synchronizedOutput = traits.synchronizedOutput;
+    PageGrid previous;
+    blankPage(previous);
+    std::vector<Change> changes;
+    for (std::size_t i = 0; i < run.frames.size(); ++i) {
+        Change change;
+        change.cause = run.frames[i].cause.empty() ? "(start)" : run.frames[i].cause;
+        change.ours = renderFrame(renderer, run.frames[i].display, traits, kPageColumns, kPageRows);
+        change.ncursesPairs = ncursesPairs[i];
+        change.ncursesDefault = ncursesDefault[i];
+        const bool shapeChanged = i > 0 && run.frames[i].display.cursorShape != run.frames[i - 1].display.cursorShape;
+        change.bound =
+            changedRunsBound(boundState, previous, grids[i], cursors[i].row, cursors[i].column, shapeChanged);
+        if (framesOut != nullptr && synchronized) writeFrame(framesOut, name, i, grids[i], change.ours);
+        changes.push_back(change);
+        previous = grids[i];
+    }
+    const Change& forward = changes[static_cast<std::size_t>(frameCausedBy(run, "a"))];
+    const Change& back = changes[static_cast<std::size_t>(frameCausedBy(run, "i"))];
+    const Change& character = changes[static_cast<std::size_t>(frameCausedBy(run, "3"))];
+
+    std::printf("\n %s, %s\n", name, synchronized ? "synchronized output (mode 2026)" : "without mode 2026");
+    printHeader();
+    printRow("A   column 1 -> 2", forward, true);
+    printRow("I   column 2 -> 1", back, true);
+    printRow("typed \"3\" (class field)", character, true);
+    std::printf("  check: column 1 -> 2 changes %d cells (expected %d): %s\n", forward.bound.changedCells,
+                kExpectedColumnChangeCells,
+                forward.bound.changedCells == kExpectedColumnChangeCells ? "ok" : "DIFFERENT");
+
+    std::printf("  every change of the run:\n");
+    for (std::size_t i = 1; i < changes.size(); ++i) {
+        printRow(std::to_string(i) + " after " + changes[i].cause, changes[i], false);
+    }
+    if (show >= 0 && show < static_cast<int>(changes.size())) {
+        const Change& c = changes[static_cast<std::size_t>(show)];
+        std::printf("  change %d, ours:  %s\n", show, visible(c.ours).c_str());
+        std::printf("  change %d, nc:    %s\n", show, visible(c.ncursesPairs).c_str());
+        std::printf("  change %d, nc-dc: %s\n", show, visible(c.ncursesDefault).c_str());
+    }
+    std::printf("  the end sequence after the last frame (the user's shape \"2\"): %zu B: %s\n",
+                endSequence(renderer, traits, "2").size(), visible(endSequence(renderer, traits, "2")).c_str());
+    Measured m;
+    for (const Change* c : {&forward, &back, &character}) m.met = m.met && c->fewerThanNcurses();
+
+    // The largest ratios over every change: the goal's one figure per mode.
+    double wholeLargest = 0;
+    double cellsLargest = 0;
+    std::size_t wholeAt = 0;
+    std::size_t cellsAt = 0;
+    for (std::size_t i = 1; i < changes.size(); ++i) {
+        const Change& c = changes[i];
+        m.met = m.met && c.nearBound();
+        if (c.wholeRatio() > wholeLargest) {
+            wholeLargest = c.wholeRatio();
+            wholeAt = i;
+        }
+        if (c.cellsRatio() > cellsLargest) {
+            cellsLargest = c.cellsRatio();
+            cellsAt = i;
+        }
+    }
+    std::printf("  every change, largest ours / bound: whole frames %.3f (change %zu), cells %.3f (change %zu)\n",
+                wholeLargest, wholeAt, cellsLargest, cellsAt);
+    m.largestRatio = std::max(wholeLargest, cellsLargest);
+    return m;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -185,13 +272,13 @@ int main(int argc, char** argv) {
         "  wherever a written cell needs another colour (blank: background only, full block:\n"
         "  foreground only), in the same colour encoding as ours, the shortest move of a visible\n"
         "  cursor to its place. env: what the terminal needs around the cells: 2026 around a\n"
-        "  change of two runs or more (the terminal takes synchronized output), the cursor's\n"
+        "  change of two runs or more where the terminal takes synchronized output, the cursor's\n"
         "  showing or hiding where it appears or goes, its shape where that changes.\n"
         "  ratio: ours / (bound + env); o-cell: ours without 2026 and cursor hide/show/shape,\n"
         "  its ratio to the bound alone.\n"
         "  nc: ncurses 6.4 with 16x8 colour pairs; nc-dc: the same with use_default_colors().\n"
         "  goals: on the three named changes ours < both ncurses; on every change both ratios\n"
-        "  <= 1.02.\n");
+        "  <= 1.02, with and without mode 2026.\n");
 
     struct Encoding {
         const char* name;
@@ -204,80 +291,18 @@ int main(int argc, char** argv) {
     };
     bool met = true;
     for (const Encoding& palette : encodings) {
-        // The first frame only sets the scene: its bytes are not a change.
-        Renderer renderer;
-        TerminalTraits traits;  // a text terminal: no pixels, not the Linux console
-        traits.colours = palette.colours;
-        traits.synchronizedOutput = true;
-        BoundState boundState;
-        boundState.colours = palette.colours;
-        boundState.synchronizedOutput = traits.synchronizedOutput;
-        PageGrid previous;
-        blankPage(previous);
-        std::vector<Change> changes;
-        for (std::size_t i = 0; i < run.frames.size(); ++i) {
-            Change change;
-            change.cause = run.frames[i].cause.empty() ? "(start)" : run.frames[i].cause;
-            change.ours = renderFrame(renderer, run.frames[i].display, traits, kPageColumns, kPageRows);
-            change.ncursesPairs = ncursesPairs[i];
-            change.ncursesDefault = ncursesDefault[i];
-            const bool shapeChanged =
-                i > 0 && run.frames[i].display.cursorShape != run.frames[i - 1].display.cursorShape;
-            change.bound =
-                changedRunsBound(boundState, previous, grids[i], cursors[i].row, cursors[i].column, shapeChanged);
-            if (framesOut != nullptr) writeFrame(framesOut, palette.name, i, grids[i], change.ours);
-            changes.push_back(change);
-            previous = grids[i];
+        double largest[2] = {0, 0};  // with and without synchronized output
+        for (bool synchronized : {true, false}) {
+            const Measured m = measureEncoding(run, grids, cursors, ncursesPairs, ncursesDefault, palette.name,
+                                               palette.colours, synchronized, show, framesOut);
+            met = met && m.met;
+            largest[synchronized ? 0 : 1] = m.largestRatio;
         }
-        const Change& forward = changes[static_cast<std::size_t>(columnForward)];
-        const Change& back = changes[static_cast<std::size_t>(columnBack)];
-        const Change& character = changes[static_cast<std::size_t>(typed)];
-
-        std::printf("\n %s\n", palette.name);
-        printHeader();
-        printRow("A   column 1 -> 2", forward, true);
-        printRow("I   column 2 -> 1", back, true);
-        printRow("typed \"3\" (class field)", character, true);
-        std::printf("  check: column 1 -> 2 changes %d cells (expected %d): %s\n", forward.bound.changedCells,
-                    kExpectedColumnChangeCells,
-                    forward.bound.changedCells == kExpectedColumnChangeCells ? "ok" : "DIFFERENT");
-
-        std::printf("  every change of the run:\n");
-        for (std::size_t i = 1; i < changes.size(); ++i) {
-            printRow(std::to_string(i) + " after " + changes[i].cause, changes[i], false);
-        }
-        if (show >= 0 && show < static_cast<int>(changes.size())) {
-            const Change& c = changes[static_cast<std::size_t>(show)];
-            std::printf("  change %d, ours:  %s\n", show, visible(c.ours).c_str());
-            std::printf("  change %d, nc:    %s\n", show, visible(c.ncursesPairs).c_str());
-            std::printf("  change %d, nc-dc: %s\n", show, visible(c.ncursesDefault).c_str());
-        }
-        std::printf("  the end sequence after the last frame (the user's shape \"2\"): %zu B: %s\n",
-                    endSequence(renderer, traits, "2").size(), visible(endSequence(renderer, traits, "2")).c_str());
-        for (const Change* c : {&forward, &back, &character}) met = met && c->fewerThanNcurses();
-
-        // The largest ratios over every change: the goal's one figure per mode.
-        double wholeLargest = 0;
-        double cellsLargest = 0;
-        std::size_t wholeAt = 0;
-        std::size_t cellsAt = 0;
-        for (std::size_t i = 1; i < changes.size(); ++i) {
-            const Change& c = changes[i];
-            met = met && c.nearBound();
-            if (c.wholeRatio() > wholeLargest) {
-                wholeLargest = c.wholeRatio();
-                wholeAt = i;
-            }
-            if (c.cellsRatio() > cellsLargest) {
-                cellsLargest = c.cellsRatio();
-                cellsAt = i;
-            }
-        }
-        std::printf("  every change, largest ours / bound: whole frames %.3f (change %zu), cells %.3f (change %zu)\n",
-                    wholeLargest, wholeAt, cellsLargest, cellsAt);
-        std::printf("summary: frames, %s: every change at most %.3f x the bound (goal %.2f): %s\n", palette.name,
-                    std::max(wholeLargest, cellsLargest), kBoundFactorGoal,
-                    std::max(wholeLargest, cellsLargest) <= kBoundFactorGoal ? "met" : "MISSED");
+        const bool near = largest[0] <= kBoundFactorGoal && largest[1] <= kBoundFactorGoal;
+        std::printf(
+            "summary: frames, %s: every change at most %.3f x the bound with mode 2026, %.3f without (goal %.2f): "
+            "%s\n",
+            palette.name, largest[0], largest[1], kBoundFactorGoal, near ? "met" : "MISSED");
     }
     if (framesOut != nullptr && std::fclose(framesOut) != 0) return 2;
     std::printf("\nframe bytes: %s\n\n", met ? "all goals met" : "goal MISSED");

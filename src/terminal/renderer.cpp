@@ -15,6 +15,15 @@
 
 namespace {
 
+// The most a frame's cells may be and still reach the terminal in one read:
+// Linux hands a write to a terminal on in pieces of 2048 bytes
+// (iterate_tty_write in drivers/tty/tty_io.c), and the terminal's reader may
+// wake between them.
+constexpr std::size_t kOneReadBytes = 2048;
+// The most the cursor's move and showing after the cells take: CUP to row
+// 25, column 80 and DECTCEM.
+constexpr std::size_t kCursorTailBytes = 14;
+
 // A cell the terminal cannot be showing: every cell differs from it.
 constexpr TerminalCell kUnknownCell{static_cast<char32_t>(0xFFFFFFFF), 0, 0};
 
@@ -231,22 +240,30 @@ bool sendPicture(RendererState& s, const Display& d, const TerminalTraits& t, co
 // other frame (several places, a full redraw, a picture) is wrapped in
 // synchronized output (mode 2026, where the terminal said it supports it),
 // so it never tears; the terminal then shows the cursor only where the frame
-// leaves it, so a cursor that stays visible is not hidden. Without
-// synchronized output the cursor is hidden while cells change, so it is
-// never seen jumping.
+// leaves it, so a cursor that stays visible is not hidden.
+//
+// Without synchronized output a terminal paints between the reads it takes
+// the frame in, never inside one: a frame that goes to the terminal in one
+// piece (kOneReadBytes) shows its cursor only where it ends, as if wrapped,
+// and a visible cursor stays shown. A longer frame may be seen half written,
+// so the cursor is hidden while its cells change and is never seen jumping.
 std::string finishFrame(RendererState& s, const Display& d, const TerminalTraits& t, int rows, const std::string& cells,
                         bool small) {
     TerminalCursor& cursor = s.cursor;
     const bool visible = d.cursorVisible && d.mode == DisplayMode::Text;
     const bool wrapped = !small && t.synchronizedOutput;
-    std::string frame;
-    if (cursor.shown && !cells.empty() && (!visible || (!small && !wrapped))) hideCursor(cursor, frame);
-    frame += cells;
+    // What follows the cells: the cursor's shape, then its place and look.
+    std::string after;
     if (d.cursorShape != cursor.shape || (!cursor.lookKnown && d.cursorShape != CursorShape::Start)) {
-        frame += cursorShapeSequence(t, d.cursorShape, s.userCursorShape);
+        after += cursorShapeSequence(t, d.cursorShape, s.userCursorShape);
         cursor.shape = d.cursorShape;
         s.shapeSent = true;
     }
+    const bool takenWhole = small || wrapped || cells.size() + after.size() + kCursorTailBytes <= kOneReadBytes;
+    std::string frame;
+    if (cursor.shown && !cells.empty() && (!visible || !takenWhole)) hideCursor(cursor, frame);
+    frame += cells;
+    frame += after;
     if (visible) {
         int row = std::clamp(d.cursorRow, 1, std::min({d.rows, kPageRows, rows}));
         int column = std::clamp(d.cursorColumn, 1, d.width);  // a pending cursor shows in the last column

@@ -10,9 +10,10 @@
 // in the terminal's colour mode (24-bit, 256 colours or the 16), the cursor's
 // shape, place and visibility, and on the title the picture as sixel or kitty
 // graphics where the terminal shows pixels, centred in the page's area. A
-// frame that changes more than one place is written with the cursor hidden
-// and, where the terminal said it supports it, in synchronized output (mode
-// 2026); a smaller one goes out bare. The page stands at the top left and
+// frame that changes more than one place is written in synchronized output
+// (mode 2026) where the terminal said it supports it, and elsewhere with the
+// cursor hidden when it is too long to reach the terminal in one read; a
+// smaller one goes out bare. The page stands at the top left and
 // needs 80x24 cells; a smaller terminal shows a short notice.
 
 #include <string>

@@ -170,28 +170,51 @@ TEST(RendererCursor, SmallFramesGoOutBareLargerOnesWrapped) {
     expectPageShown(vt, d, 25);
 }
 
-// Without synchronized output the cursor is hidden while a frame changes
-// several places, and shown again at its place.
-TEST(RendererCursor, UnsynchronizedFramesHideTheCursorWhileCellsChange) {
-    Display d = textDisplay();
-    d.cursorVisible = true;
-    d.cursorRow = 8;
-    d.cursorColumn = 40;
-    VirtualTerminal vt(80, 25);
-    Renderer r;
-    const TerminalTraits plain;
-    vt.feed(renderFrame(r, d, plain, 80, 25));
-    put(d, 3, 5, "A", 15, 1);
-    put(d, 20, 60, "B", 14, 1);
-    const std::string frame = renderFrame(r, d, plain, 80, 25);
-    EXPECT_EQ(frame.rfind("\x1b[?25l", 0), 0u);
-    EXPECT_EQ(frame.substr(frame.size() - 6), "\x1b[?25h");
-    EXPECT_EQ(frame.find("2026"), std::string::npos);
-    vt.feed(frame);
-    expectPageShown(vt, d, 25);
-    EXPECT_TRUE(vt.cursorVisible);
-    EXPECT_EQ(vt.cursorRow(), 8);
-    EXPECT_EQ(vt.cursorColumn(), 40);
+// Without synchronized output a terminal paints between the reads it takes
+// a frame in, and Linux passes a write on in pieces of 2048 bytes: a frame
+// that fits in one piece leaves a visible cursor shown, a longer one hides it
+// while its cells change. Between the pieces the cursor is never seen
+// anywhere but its place.
+TEST(RendererCursor, UnsynchronizedFramesHideTheCursorOnlyWhenTheyComeInPieces) {
+    constexpr std::size_t kPiece = 2048;
+    for (bool longFrame : {false, true}) {
+        SCOPED_TRACE(longFrame ? "every glyph in its colours: several pieces" : "two places: one piece");
+        Display d = textDisplay();
+        d.cursorVisible = true;
+        d.cursorRow = 8;
+        d.cursorColumn = 40;
+        VirtualTerminal vt(80, 25);
+        Renderer r;
+        const TerminalTraits plain;
+        vt.feed(renderFrame(r, d, plain, 80, 25));
+        if (longFrame) {
+            d = everyGlyphDisplay();
+            d.cursorVisible = true;
+            d.cursorRow = 8;
+            d.cursorColumn = 40;
+        } else {
+            put(d, 3, 5, "A", 15, 1);
+            put(d, 20, 60, "B", 14, 1);
+        }
+        const std::string frame = renderFrame(r, d, plain, 80, 25);
+        EXPECT_EQ(frame.find("2026"), std::string::npos);
+        if (longFrame) {
+            EXPECT_GT(frame.size(), kPiece);
+            EXPECT_EQ(frame.rfind("\x1b[?25l", 0), 0u);
+            EXPECT_EQ(frame.substr(frame.size() - 6), "\x1b[?25h");
+        } else {
+            EXPECT_LE(frame.size(), kPiece);
+            EXPECT_EQ(frame.find("\x1b[?25"), std::string::npos) << "the cursor is neither hidden nor shown";
+        }
+        for (std::size_t at = 0; at < frame.size(); at += kPiece) {
+            vt.feed(std::string_view(frame).substr(at, kPiece));
+            if (!vt.cursorVisible) continue;
+            EXPECT_EQ(vt.cursorRow(), 8) << "after " << at + kPiece << " bytes";
+            EXPECT_EQ(vt.cursorColumn(), 40) << "after " << at + kPiece << " bytes";
+        }
+        expectPageShown(vt, d, 25);
+        EXPECT_TRUE(vt.cursorVisible);
+    }
 }
 
 TEST(RendererCursor, ContinueAfterAStopGivesTheCursorBack) {

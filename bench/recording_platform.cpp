@@ -5,7 +5,7 @@
 RecordingPlatform::RecordingPlatform(std::vector<std::vector<Key>> steps) : steps_(std::move(steps)) {}
 
 void RecordingPlatform::present(const Display& display) {
-    ++presents;
+    if (++presents == 1) firstPresented = display;
     shown_ = &display;
 }
 

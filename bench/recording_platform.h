@@ -35,6 +35,7 @@ public:
 
     bool recording = true;  // keep a copy of the display at each wait
     std::vector<RecordedFrame> frames;
+    Display firstPresented;  // the display of the first present (the title's first step)
     int presents = 0;
     int bells = 0;
     bool closed = false;

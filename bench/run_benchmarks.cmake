@@ -10,6 +10,7 @@ set(benchmarks
   "frame_bytes_bench|${FRAME_BYTES}"
   "title_picture_bench|${TITLE_PICTURE}|${PROGRAM}"
   "idle_bench|${IDLE}|${PROGRAM}"
+  "start_bench|${START}|${PROGRAM}|${NCURSES_START}|${VALGRIND}"
   "syscall_bench|${SYSCALLS}|${STRACE}|${PROGRAM}"
   "micro_bench|${MICRO}|--benchmark_min_time=0.2"
   "table_bench|${TABLE}|--benchmark_min_time=0.5|${PROGRAM}|${VALGRIND}"

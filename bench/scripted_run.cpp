@@ -18,6 +18,7 @@ BenchRun recordBenchRun() {
     // The display the program leaves behind.
     platform.frames.push_back(RecordedFrame{console.display, "end"});
     run.frames = std::move(platform.frames);
+    run.firstPresented = platform.firstPresented;
     run.bells = platform.bells;
     return run;
 }

@@ -11,6 +11,7 @@
 
 struct BenchRun {
     std::vector<RecordedFrame> frames;  // the display at each wait, then the last one
+    Display firstPresented;             // the first frame the program presents
     int status = -1;
     int bells = 0;
     bool ended = false;  // the program returned by itself

@@ -25,6 +25,7 @@ int runProgram(RunState& state) {
     runDataEntryForm(state);
 
     drawResultGrid(console);
+    state.shownColumn = state.inputs.column;
     for (;;) {
         drawResultPage(state);
         char key = readNavigationKey(console);

@@ -11,5 +11,5 @@ struct DesignInputs {
     float Ks = 0;                     // stacking factor 0.90-0.96
     float B = 0;                      // flux density in tesla 0.90-1.30
     float densityCorrection = 0;      // 0.90-1.30
-    int column = 0;                   // column index 1-7: start column, then the column shown
+    int column = 0;                   // column index 1-7 to start the result pages at
 };

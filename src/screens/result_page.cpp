@@ -116,7 +116,7 @@ std::optional<char> navigationLetter(Key key) {
 void drawResultPage(RunState& state) {
     Console& console = state.console;
     const DesignInputs& inputs = state.inputs;
-    int column = inputs.column;
+    const int column = state.shownColumn;
     assert(column >= kFirstColumn && column <= kLastColumn);
     std::string title = "COLONNA" + formatFree(state.tables.columnWidth[column]);
 
@@ -169,7 +169,7 @@ char readNavigationKey(Console& console) {
 }
 
 void applyNavigationKey(RunState& state, char key) {
-    int& column = state.inputs.column;
+    int& column = state.shownColumn;
     if (key == 'a') {
         if (column >= kLastColumn) beep(state.console);
         else ++column;

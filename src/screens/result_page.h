@@ -5,7 +5,7 @@
 
 #include "screens/run_state.h"
 
-// Writes the page of the current column into the result grid, which must be
+// Writes the page of the shown column into the result grid, which must be
 // on the screen, computing each bobbin's rating just before its row. Every
 // text overwrites the one of the previous page; the grid is not redrawn.
 void drawResultPage(RunState& state);
@@ -15,7 +15,7 @@ void drawResultPage(RunState& state);
 // blocks until input may be ready.
 char readNavigationKey(Console& console);
 
-// 'a' moves to the next column, 'i' to the previous one; at column 7 or 1
+// 'a' moves the shown column to the next one, 'i' to the previous one; at column 7 or 1
 // the move is refused with a beep. 'f' changes nothing. The caller draws the
 // page again after 'a' or 'i'.
 void applyNavigationKey(RunState& state, char key);

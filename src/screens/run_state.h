@@ -1,6 +1,6 @@
 #pragma once
-// The state that lives for the whole run: the console, the design tables and
-// the confirmed design inputs (whose column the result pages move).
+// The state that lives for the whole run: the console, the design tables,
+// the confirmed design inputs and the column the result pages show.
 
 #include "console/console.h"
 #include "design/design_inputs.h"
@@ -11,4 +11,5 @@ struct RunState {
     Console& console;
     DesignTables tables;
     DesignInputs inputs;
+    int shownColumn = 0;  // column index 1-7 of the result page: the start column, then where A and I move
 };

@@ -206,7 +206,7 @@ private:
 
     void checkPage(const Display& d) {
         checkResultPage(d, state_, check_);
-        if (!failed_) tally_.columnsShown.insert(state_.inputs.column);
+        if (!failed_) tally_.columnsShown.insert(state_.shownColumn);
     }
 
     const RunState& state_;

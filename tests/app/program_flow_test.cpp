@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "support/screen_dump.h"
@@ -87,7 +88,7 @@ TEST(ProgramFlow, TypicalRunFromTitleToF) {
     EXPECT_EQ(changedCells(program.stop(4), program.stop(5)), 91) << "column 1 to column 2";
     EXPECT_EQ(changedCells(program.stop(4), program.stop(6)), 0) << "back to column 1: the same page";
 
-    EXPECT_EQ(program.state.inputs.column, 1);
+    EXPECT_EQ(program.state.shownColumn, 1);
     EXPECT_EQ(program.platform.bells, 0);
     EXPECT_TRUE(program.platform.closed);
     EXPECT_TRUE(program.rowTwentyFiveUntouched);
@@ -139,7 +140,8 @@ TEST(ProgramFlow, ResultPageKeys) {
         ScriptedRun run = program.run();
         EXPECT_EQ(run.status, 0);
         EXPECT_FALSE(run.scriptExhausted);
-        EXPECT_EQ(program.state.inputs.column, c.finalColumn);
+        EXPECT_EQ(program.state.shownColumn, c.finalColumn);
+        EXPECT_EQ(program.state.inputs.column, std::stoi(c.startColumn)) << "the confirmed start column stays as typed";
         EXPECT_EQ(program.platform.bells, c.bells);
         EXPECT_EQ(static_cast<int>(program.stops.size()), c.pages);
     }

@@ -88,7 +88,7 @@ struct Page {
     Page(const DesignInputs& inputs, int column) {
         loadDesignTables(state.tables);
         state.inputs = inputs;
-        state.inputs.column = column;
+        state.shownColumn = column;
         drawResultGrid(console);
         drawResultPage(state);
     }

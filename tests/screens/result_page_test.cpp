@@ -26,7 +26,7 @@ struct ResultPageTest : ::testing::Test {
         state.inputs.Ks = 0.93f;
         state.inputs.B = 1.1f;
         state.inputs.densityCorrection = 1.0f;
-        state.inputs.column = 1;
+        state.shownColumn = 1;
         drawResultGrid(console);
     }
 
@@ -125,7 +125,7 @@ TEST_F(ResultPageTest, PageWritesNoGridCharacterAndNothingScrolls) {
 }
 
 TEST_F(ResultPageTest, ColumnSevenShowsItsWidthKrAndTheLongestLabel) {
-    state.inputs.column = 7;
+    state.shownColumn = 7;
     drawResultPage(state);
     EXPECT_EQ(textAt(3, 3, " 7 "), " 7 ");
     EXPECT_EQ(textAt(3, 35, "COLONNA 50"), "COLONNA 50");
@@ -135,10 +135,10 @@ TEST_F(ResultPageTest, ColumnSevenShowsItsWidthKrAndTheLongestLabel) {
 }
 
 TEST_F(ResultPageTest, PagingFromSevenToSixLeavesNoTraceOfTheLongerLabel) {
-    state.inputs.column = 7;
+    state.shownColumn = 7;
     drawResultPage(state);
     applyNavigationKey(state, 'i');
-    EXPECT_EQ(state.inputs.column, 6);
+    EXPECT_EQ(state.shownColumn, 6);
     drawResultPage(state);
     EXPECT_EQ(textAt(20, 4, "  45 x 90   "), "  45 x 90   ");
     EXPECT_EQ(textAt(3, 35, "COLONNA 45"), "COLONNA 45");
@@ -150,6 +150,7 @@ TEST_F(ResultPageTest, PagingFromSevenToSixLeavesNoTraceOfTheLongerLabel) {
     RunState fresh{freshConsole};
     fresh.tables = state.tables;
     fresh.inputs = state.inputs;
+    fresh.shownColumn = state.shownColumn;
     drawResultGrid(freshConsole);
     drawResultPage(fresh);
     EXPECT_EQ(dumpScreen(display) + dumpColours(display),
@@ -176,10 +177,10 @@ TEST_F(ResultPageTest, NavigationMovesOneColumnAndBeepsAtTheEnds) {
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        state.inputs.column = c.column;
+        state.shownColumn = c.column;
         int bellsBefore = platform.bells;
         applyNavigationKey(state, c.key);
-        EXPECT_EQ(state.inputs.column, c.after);
+        EXPECT_EQ(state.shownColumn, c.after);
         EXPECT_EQ(platform.bells - bellsBefore, c.bells);
     }
 }
@@ -187,7 +188,7 @@ TEST_F(ResultPageTest, NavigationMovesOneColumnAndBeepsAtTheEnds) {
 TEST_F(ResultPageTest, RefusedMoveAtAnEndRedrawsTheSamePage) {
     for (int column : {1, 7}) {
         SCOPED_TRACE(column);
-        state.inputs.column = column;
+        state.shownColumn = column;
         drawResultPage(state);
         Display shown = display;
         applyNavigationKey(state, column == 1 ? 'i' : 'a');
@@ -242,7 +243,7 @@ TEST(ReadNavigationKeyTest, RefusedKeysAndNoKeyChangeNothingOnTheScreen) {
     state.inputs.Ks = 0.9f;
     state.inputs.B = 0.9f;
     state.inputs.densityCorrection = 0.9f;
-    state.inputs.column = 3;
+    state.shownColumn = 3;
     drawResultGrid(console);
     drawResultPage(state);
     Display shown = console.display;
@@ -251,7 +252,7 @@ TEST(ReadNavigationKeyTest, RefusedKeysAndNoKeyChangeNothingOnTheScreen) {
     EXPECT_TRUE(run.scriptExhausted);
     EXPECT_EQ(platform.bells, 6);
     EXPECT_EQ(console.display.cells, shown.cells);
-    EXPECT_EQ(state.inputs.column, 3);
+    EXPECT_EQ(state.shownColumn, 3);
     // It waited for input instead of spinning, with no cursor shown.
     ASSERT_EQ(platform.waits.size(), 1u);
     EXPECT_FALSE(platform.waits[0].visible);

@@ -64,9 +64,11 @@ void checkEveryStop(const Display& d, const InvariantCheck& check) {
 void checkResultPage(const Display& d, const RunState& state, const InvariantCheck& check) {
     const DesignInputs& in = state.inputs;
     checkInputs(in, check);
-    if (in.column < 1 || in.column > kColumnCount) return;
-    check(d.cellAt(3, 4).ch == '0' + in.column, "the page shows the current column's number");
-    const int width = static_cast<int>(state.tables.columnWidth[static_cast<std::size_t>(in.column)]);
+    const int shown = state.shownColumn;
+    check(shown >= 1 && shown <= kColumnCount, "shown column 1-7");
+    if (shown < 1 || shown > kColumnCount) return;
+    check(d.cellAt(3, 4).ch == '0' + shown, "the page shows the shown column's number");
+    const int width = static_cast<int>(state.tables.columnWidth[static_cast<std::size_t>(shown)]);
     const char digits[] = {static_cast<char>('0' + width / 10), static_cast<char>('0' + width % 10), '\0'};
     check(textAt(d, 3, 35, "COLONNA ") && textAt(d, 3, 43, digits), "the title names the column's width");
     for (int column = 1; column <= kColumnCount; ++column) {

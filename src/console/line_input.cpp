@@ -57,7 +57,7 @@ void discardWaitingKeys(Console& console) {
 
 // The next key; the cursor is shown, in the shape of the mode, only while
 // there is none to read.
-Key nextKey(Console& console, bool insert) {
+Key waitForKeyShowingCursor(Console& console, bool insert) {
     std::optional<Key> key = pollKey(console);
     while (!key) {
         showCursor(console, insert ? CursorShape::HalfBlock : CursorShape::Underline);
@@ -102,7 +102,7 @@ std::string editLine(Console& console) {
     bringIntoView(console, origin, 0);
     moveToCell(console, origin);
     for (;;) {
-        const Key key = nextKey(console, line.insert);
+        const Key key = waitForKeyShowingCursor(console, line.insert);
         const LineAction action = lineActionFor(key);
         if (action == LineAction::Break) breakRun(console, origin, line);
         if (action == LineAction::Refuse || !editFits(line, action)) {

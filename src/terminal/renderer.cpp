@@ -63,7 +63,7 @@ void removePicture(RendererState& s, std::string& out) {
     s.picture.place = PicturePlacement{};
 }
 
-void hideCursor(TerminalCursor& cursor, std::string& out) {
+void hideTerminalCursor(TerminalCursor& cursor, std::string& out) {
     out += "\x1b[?25l";
     cursor.shown = false;
 }
@@ -107,7 +107,7 @@ std::string renderNotice(RendererState& s, const TerminalTraits& t) {
     if (s.page.noticeShown) return {};
     std::string out = t.synchronizedOutput ? "\x1b[?2026h" : "";
     removePicture(s, out);
-    if (s.cursor.shown) hideCursor(s.cursor, out);
+    if (s.cursor.shown) hideTerminalCursor(s.cursor, out);
     clearTerminal(s, out);
     const int columns = s.page.columns;
     const int rows = s.page.rows;
@@ -261,7 +261,7 @@ std::string finishFrame(RendererState& s, const Display& d, const TerminalTraits
     }
     const bool takenWhole = small || wrapped || cells.size() + after.size() + kCursorTailBytes <= kOneReadBytes;
     std::string frame;
-    if (cursor.shown && !cells.empty() && (!visible || !takenWhole)) hideCursor(cursor, frame);
+    if (cursor.shown && !cells.empty() && (!visible || !takenWhole)) hideTerminalCursor(cursor, frame);
     frame += cells;
     frame += after;
     if (visible) {

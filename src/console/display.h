@@ -42,6 +42,9 @@ struct Display {
     std::array<std::array<std::uint8_t, kPixelWidth>, kPixelHeight> pixels{};
     int paletteBackground = 0;  // the colour index 0 shows: the background of the last setColor
 
+    // Every member compared: a display equal to the one shown need not be shown again.
+    friend bool operator==(const Display&, const Display&) = default;
+
     // The cell at row, column (1-based), which lies on the grid of the mode.
     ScreenCell& cellAt(int row, int column) {
         assert(row >= 1 && row <= rows && column >= 1 && column <= width);

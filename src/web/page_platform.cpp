@@ -44,16 +44,6 @@ EM_ASYNC_JS(void, pageSleep, (int milliseconds), { await reattanzePage.sleep(mil
 EM_ASYNC_JS(void, pageHalt, (), { await new Promise(() => {}); });
 // clang-format on
 
-namespace {
-
-bool sameDisplay(const Display& a, const Display& b) {
-    return a.mode == b.mode && a.width == b.width && a.rows == b.rows && a.cursorRow == b.cursorRow &&
-           a.cursorColumn == b.cursorColumn && a.cursorVisible == b.cursorVisible && a.cursorShape == b.cursorShape &&
-           a.paletteBackground == b.paletteBackground && a.cells == b.cells && a.pixels == b.pixels;
-}
-
-}  // namespace
-
 PagePlatform::PagePlatform(const Font8x16& font) : font_(font), image_(std::make_unique<CanvasImage>()) {}
 
 void PagePlatform::start() { pageStarted(kCanvasWidth, kCanvasHeight); }
@@ -61,7 +51,7 @@ void PagePlatform::start() { pageStarted(kCanvasWidth, kCanvasHeight); }
 void PagePlatform::present(const Display& display) {
     // The console presents before every wait; an unchanged display is not drawn again,
     // and of a changed one only the rows that changed.
-    if (shown_ && sameDisplay(*shown_, display)) return;
+    if (shown_ && *shown_ == display) return;
     const CanvasRows rows = shown_ ? changedCanvasRows(*shown_, display) : CanvasRows{};
     if (!shown_) shown_ = std::make_unique<Display>();
     *shown_ = display;

@@ -4,13 +4,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "console/screen_geometry.h"
+#include "terminal/monotonic_clock.h"
 #include "terminal/tty_session.h"
 
 namespace {
@@ -19,12 +19,6 @@ namespace {
 // that does not answer them.
 constexpr int kProbeTimeoutMs = 500;
 constexpr std::size_t kReadChunk = 4096;
-
-std::int64_t monotonicMs() {
-    struct timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 int remainingMs(std::int64_t deadline) {
     const std::int64_t left = deadline - monotonicMs();

@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,6 +12,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+
+#include "terminal/monotonic_clock.h"
 
 namespace {
 
@@ -87,13 +88,6 @@ bool hasUndo(UndoKind kind) {
         if (undoStack[i].kind == kind) return true;
     }
     return false;
-}
-
-// Async-signal-safe.
-long long monotonicMs() {
-    struct timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 void wake() {

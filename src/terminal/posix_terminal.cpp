@@ -123,7 +123,7 @@ void PosixTerminal::refreshSize() {
     }
     // A line without a size (a serial console) is taken as the page's size.
     if (window_.columns <= 0 || window_.rows <= 0) window_ = WindowSize{kPageColumns, kViewportRows, 0, 0};
-    const CellPixels cell = cellPixelSize(probe_.replies, window_);
+    const PixelSize cell = cellPixelSize(probe_.replies, window_);
     traits_.cellPixelWidth = cell.width;
     traits_.cellPixelHeight = cell.height;
     const PixelSize area = windowPixelSize(probe_.replies, window_);

@@ -297,16 +297,16 @@ void fillProbedTraits(TerminalTraits& traits, const ProbeReplies& replies, const
     traits.defaultCursorShape = environment.term.starts_with("rxvt") ? 2 : 0;
 }
 
-CellPixels cellPixelSize(const ProbeReplies& replies, const WindowSize& window) {
+PixelSize cellPixelSize(const ProbeReplies& replies, const WindowSize& window) {
     if (window.columns > 0 && window.rows > 0) {
-        CellPixels kernel{window.pixelWidth / window.columns, window.pixelHeight / window.rows};
+        PixelSize kernel{window.pixelWidth / window.columns, window.pixelHeight / window.rows};
         if (kernel.width > 0 && kernel.height > 0) return kernel;
     }
     if (replies.cellPixelWidth > 0 && replies.cellPixelHeight > 0) {
         return {replies.cellPixelWidth, replies.cellPixelHeight};
     }
     if (window.columns > 0 && window.rows > 0) {
-        CellPixels area{replies.windowPixelWidth / window.columns, replies.windowPixelHeight / window.rows};
+        PixelSize area{replies.windowPixelWidth / window.columns, replies.windowPixelHeight / window.rows};
         if (area.width > 0 && area.height > 0) return area;
     }
     return {};

@@ -99,7 +99,8 @@ struct WindowSize {
     int pixelHeight = 0;
 };
 
-struct CellPixels {
+// A size in pixels: of one cell, or of the text area.
+struct PixelSize {
     int width = 0;  // 0: not known
     int height = 0;
 };
@@ -107,12 +108,7 @@ struct CellPixels {
 // The pixel size of one cell: the window size from the kernel divided by the
 // cells (rounded down), else the cell size reply, else the text area reply
 // divided by the cells.
-CellPixels cellPixelSize(const ProbeReplies& replies, const WindowSize& window);
-
-struct PixelSize {
-    int width = 0;  // 0: not known
-    int height = 0;
-};
+PixelSize cellPixelSize(const ProbeReplies& replies, const WindowSize& window);
 
 // The text area in pixels: the kernel's window size, else the text area reply.
 PixelSize windowPixelSize(const ProbeReplies& replies, const WindowSize& window);

@@ -378,7 +378,7 @@ TEST(CellPixelSize, KernelThenCellReplyThenAreaReply) {
         replies.cellPixelHeight = c.cellH;
         replies.windowPixelWidth = c.areaW;
         replies.windowPixelHeight = c.areaH;
-        CellPixels cell = cellPixelSize(replies, c.window);
+        PixelSize cell = cellPixelSize(replies, c.window);
         EXPECT_EQ(cell.width, c.width);
         EXPECT_EQ(cell.height, c.height);
     }
@@ -417,7 +417,7 @@ TEST(TerminalProbe, ReportedCellsOfAnySizeGiveABoundedPicture) {
             ""};
         ProbeRun run = runProbe(kitty, {"xterm-kitty", "", false, false});
         ASSERT_TRUE(run.traits.kitty);
-        const CellPixels cell = cellPixelSize(run.probe.replies, WindowSize{80, 25, 0, 0});
+        const PixelSize cell = cellPixelSize(run.probe.replies, WindowSize{80, 25, 0, 0});
         EXPECT_EQ(cell.width, c.width);
         EXPECT_EQ(cell.height, c.height);
         run.traits.cellPixelWidth = cell.width;

@@ -12,7 +12,7 @@
 
 #include "commands/commands.h"
 #include "common/exit_status.h"
-#include "terminal/terminal_traits.h"
+#include "console/palette.h"
 
 enum class CommandAction { Run, Help, Version, Command, UsageError };
 

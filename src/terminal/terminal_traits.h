@@ -2,16 +2,14 @@
 // What the renderer knows of the terminal it draws on: what the start-up
 // probe and the environment found, and the user's choice of colours.
 
+#include "console/palette.h"
+
 // How colours reach the terminal: the PC's 16 colours as 24-bit SGR, as the
 // nearest of the 256-colour cube, or as the 16 SGR colours of the terminal's
 // own theme (also what --colors=terminal asks for).
 enum class ColourMode { Sgr16, Cube256, Direct24 };
 
 struct LocaleCharset;
-
-// The palette the user chose (--colors): the PC's own colours in the best
-// mode the terminal is known to take, or the terminal theme's 16 (Sgr16).
-enum class Palette { Pc, Terminal };
 
 struct TerminalTraits {
     bool linuxConsole = false;  // cursor shapes by CSI ?Nc, no pixels

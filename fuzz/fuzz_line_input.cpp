@@ -5,7 +5,8 @@
 // the line shown from the input position, the cells it freed blank, the
 // cursor at the edit position in the shape of the mode, one beep per refused
 // key, row 25 untouched. Every item returned is the line's item, at most 255
-// characters; a break key ends the run with status 130 after one more key.
+// characters; a break key ends the run after one more key, with the status
+// the program gave the console for a break (130, as the program flow gives).
 
 #include <algorithm>
 #include <cstddef>
@@ -110,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     ScriptedPlatform platform(oneKeyPerWait(keys));
     Console console(platform);
+    console.breakExitStatus = 130;
     setColor(console, 15, 1);
     clearScreen(console);
     console.display.cells[kPageRows - 1].fill(kRow25Mark);

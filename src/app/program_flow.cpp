@@ -1,5 +1,6 @@
 #include "app/program_flow.h"
 
+#include "common/exit_status.h"
 #include "screens/data_entry_form.h"
 #include "screens/page_frame.h"
 #include "screens/result_page.h"
@@ -8,6 +9,8 @@
 
 int runProgram(RunState& state) {
     Console& console = state.console;
+    // The break keys end the run as an interrupt from the keyboard would.
+    console.breakExitStatus = kExitBreak;
 
     clearScreen(console);
     setDisplayMode(console, DisplayMode::Graphics320x200);
@@ -35,5 +38,5 @@ int runProgram(RunState& state) {
 
     setColor(console, kPageText);
     closeConsole(console);
-    return 0;
+    return kExitSuccess;
 }

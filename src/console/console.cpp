@@ -161,8 +161,8 @@ void showCursor(Console& console, CursorShape shape) {
 
 void hideCursor(Console& console) { console.display.cursorVisible = false; }
 
-void endRun(Console& console, int status) {
+void endRunOnBreak(Console& console) {
     closeConsole(console);
-    console.platform->endRun(status);
+    console.platform->endRun(console.breakExitStatus);
     std::abort();  // a platform's endRun does not come back
 }

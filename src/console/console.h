@@ -20,6 +20,9 @@ struct Console {
     int background = 0;
     DisplayMode startMode = DisplayMode::Text;
     const Font8x8* font;  // the 8x8 glyphs of the graphics mode; null: cells without glyph pixels
+    // The exit status of a run that the break keys end: the program's
+    // choice, handed on to the platform as it is.
+    int breakExitStatus = 0;
 };
 
 void setDisplayMode(Console& console, DisplayMode mode);
@@ -48,5 +51,6 @@ void pauseConsole(Console& console, int milliseconds);
 // Cursor visibility and shape, as the line input shows it while it waits.
 void showCursor(Console& console, CursorShape shape);
 void hideCursor(Console& console);
-// Ends the run at once (the break keys): the console is closed first.
-[[noreturn]] void endRun(Console& console, int status);
+// Ends the run at once because the break keys were typed: the console is
+// closed first, then the platform ends the run with breakExitStatus.
+[[noreturn]] void endRunOnBreak(Console& console);

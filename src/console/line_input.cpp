@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "common/exit_status.h"
 #include "console/line_edit.h"
 
 namespace {
@@ -79,7 +78,7 @@ Key waitForKeyShowingCursor(Console& console, bool insert) {
     discardWaitingKeys(console);
     waitForAnyKey(console);
     lineAdvance(console);
-    endRun(console, kExitBreak);
+    endRunOnBreak(console);
 }
 
 // The line advance after Enter, from the row of the edit position. After a

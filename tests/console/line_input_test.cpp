@@ -10,9 +10,13 @@
 
 namespace {
 
+// Whatever status the program gives a break, the line input ends the run with it.
+constexpr int kGivenBreakStatus = 77;
+
 // A console on white-on-blue with the cursor where the line input begins.
 struct LineSession {
     explicit LineSession(std::string_view script, int row = 8, int column = 48) : platform(script) {
+        console.breakExitStatus = kGivenBreakStatus;
         setColor(console, 15, 1);
         clearScreen(console);
         moveCursor(console, row, column);
@@ -358,7 +362,7 @@ TEST(LineInput, BreakKeysEndTheRunAfterOneKey) {
         SCOPED_TRACE(c.name);
         LineSession s(c.script);
         const ScriptedRun run = s.readUntilScriptEnds();
-        EXPECT_EQ(run.status, 130);
+        EXPECT_EQ(run.status, kGivenBreakStatus);
         EXPECT_FALSE(run.scriptExhausted);
         EXPECT_FALSE(s.platform.keysLeft());
         EXPECT_TRUE(s.platform.closed);
@@ -377,7 +381,7 @@ TEST(LineInput, BreakWaitsForExactlyOneLaterKey) {
     EXPECT_EQ(screenText(waiting.display(), 9, 1, 31), "Hit any key to return to system");
 
     LineSession later("12{Ctrl-C}{wait}xy");
-    EXPECT_EQ(later.readUntilScriptEnds().status, 130);
+    EXPECT_EQ(later.readUntilScriptEnds().status, kGivenBreakStatus);
     EXPECT_TRUE(later.platform.keysLeft());
 }
 

@@ -198,11 +198,12 @@ TEST(CloseConsole, LeavesTheLastPageAndShowsTheCursor) {
     EXPECT_EQ(inGraphics.display.mode, DisplayMode::Text) << "the start mode is set again";
 }
 
-TEST(EndRun, ClosesTheConsoleAndEndsWithTheStatus) {
+TEST(EndRunOnBreak, ClosesTheConsoleAndEndsWithTheStatusGivenForABreak) {
     ScriptedPlatform platform{""};
     Console console{platform};
-    auto run = runScripted([&]() -> int { endRun(console, 130); });
-    EXPECT_EQ(run.status, 130);
+    console.breakExitStatus = 77;
+    auto run = runScripted([&]() -> int { endRunOnBreak(console); });
+    EXPECT_EQ(run.status, 77);
     EXPECT_FALSE(run.scriptExhausted);
     EXPECT_TRUE(platform.closed);
 }

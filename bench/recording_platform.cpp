@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "support/key_names.h"
+
 RecordingPlatform::RecordingPlatform(std::vector<std::vector<Key>> steps) : steps_(std::move(steps)) {}
 
 void RecordingPlatform::present(const Display& display) {

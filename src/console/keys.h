@@ -4,9 +4,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
 
 struct Key {
     std::uint8_t code = 0;  // character code 1-255; 0 for a key without a character
@@ -95,13 +92,3 @@ std::optional<std::uint8_t> altLetterScan(char letter);
 // row (Alt-1 ... Alt-0 120-129, Alt-- 130, Alt-= 131) and the punctuation of
 // the letter rows; nothing for any other character, which has no Alt key.
 std::optional<std::uint8_t> altCharacterScan(char character);
-
-// A readable name ("F1", "Ctrl-C", "Alt-X", "Left", "a", "é" as "\x82"), for tests and messages.
-std::string keyName(Key key);
-
-// The key a name gives back ("Home", "Ctrl-Left", "Enter", "Esc", "Break", "Ctrl-C", "F12").
-std::optional<Key> keyFromName(std::string_view name);
-
-// A key script: plain bytes are character keys, "{Name}" a named key, "{{" a
-// literal "{". Unknown names give nothing.
-std::optional<std::vector<Key>> parseKeyScript(std::string_view script);

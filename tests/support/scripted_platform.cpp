@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/key_names.h"
+
 std::vector<std::vector<Key>> parseBatches(std::string_view script) {
     std::vector<std::vector<Key>> batches;
     constexpr std::string_view separator = "{wait}";

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "support/key_names.h"
+
 namespace {
 
 struct Mods {

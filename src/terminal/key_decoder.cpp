@@ -91,14 +91,27 @@ constexpr SequenceKey kSequenceKeys[] = {
     text("\x1bOr", '2'), text("\x1bOs", '3'), text("\x1bOt", '4'), text("\x1bOu", '5'),
     text("\x1bOv", '6'), text("\x1bOw", '7'), text("\x1bOx", '8'), text("\x1bOy", '9'),
 };
+
+// st's editing keys while keypad transmit is off (its config.def.h key
+// table, which it sends before the program turns the mode on): ANSI editing
+// functions, each only as these very bytes. CSI P stands for Del here, and
+// only with a parameter (CSI 1;m P) for xterm's modified F1.
+constexpr SequenceKey kWholeSequenceKeys[] = {
+    pc("\x1b[4h", PcKey::Ins), pc("\x1b[4l", PcKey::Ins, kShift), pc("\x1b[L", PcKey::Ins, kCtrl),
+    pc("\x1b[P", PcKey::Del), pc("\x1b[2K", PcKey::Del, kShift), pc("\x1b[M", PcKey::Del, kCtrl),
+    pc("\x1b[K", PcKey::End, kShift), pc("\x1b[J", PcKey::End, kCtrl),
+    pc("\x1b[2J", PcKey::Home, kShift),
+};
 // clang-format on
 
-const SequenceKey* sequenceKey(std::string_view sequence) {
-    for (const SequenceKey& entry : kSequenceKeys) {
+const SequenceKey* findSequence(std::string_view sequence, const auto& table) {
+    for (const SequenceKey& entry : table) {
         if (entry.sequence == sequence) return &entry;
     }
     return nullptr;
 }
+
+const SequenceKey* sequenceKey(std::string_view sequence) { return findSequence(sequence, kSequenceKeys); }
 
 // The xterm modifier parameter: 1 + Shift 1 + Alt 2 + Ctrl 4 (+ Meta 8, taken as Alt).
 Modifiers modsFromParameter(int parameter, bool alt) {
@@ -397,6 +410,9 @@ MatchResult matchCsi(std::string_view bytes, bool alt) {
     const ControlSequence& sequence = split.parts;
     if (isReply(sequence)) return replyOf(bytes, split.length, replyParts(sequence));
     if (sequence.scan.misplacedMarker || !sequence.intermediates.empty()) return notAKey(split.length);
+    if (const SequenceKey* entry = findSequence(bytes.substr(0, split.length), kWholeSequenceKeys)) {
+        return sequenceKeyOf(*entry, Modifiers{.alt = alt}, split.length);
+    }
     return csiKeyOf(sequence.scan.parameters, sequence.final, alt, split.length);
 }
 

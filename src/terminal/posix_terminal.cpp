@@ -53,7 +53,7 @@ bool PosixTerminal::start() {
         return false;
     }
     started_ = true;
-    out_ = nonBlockingOutput(out_);
+    out_ = openTerminalOutput(out_);
     charset_ = charsetForCodeset(localeCodeset());
     environment_ = probeEnvironment();
     refreshSize();

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -17,7 +18,7 @@
 
 namespace {
 
-enum class UndoKind { SignalHandler, RawMode, ScreenBytes, OutputFlags };
+enum class UndoKind { SignalHandler, RawMode, ScreenBytes };
 
 struct UndoAction {
     UndoKind kind = UndoKind::RawMode;
@@ -25,7 +26,9 @@ struct UndoAction {
     struct sigaction previous {};
 };
 
-constexpr int kMaxUndo = 32;
+// Every signal whose default action ends the process has a handler, and
+// each handler an undo action: the real-time signals alone are some 30.
+constexpr int kMaxUndo = 128;
 constexpr std::size_t kMaxRestoreBytes = 1024;
 
 // How long a handler waits for a terminal that does not read to take the
@@ -53,11 +56,14 @@ volatile sig_atomic_t screenActive = 0;  // the screen is in our state: the byte
 // inside a frame.
 volatile sig_atomic_t frameCut = 0;
 
-// Where the terminal's own descriptor had to be made non-blocking (no
-// descriptor of our own could be opened), its flags before.
+// Where no descriptor of our own could be opened, the terminal's own: its
+// file description is shared with the shell, so its flags stay as they are,
+// and a write to it waits in poll and then writes a small piece.
 int sharedOutputFd = -1;
-int sharedOutputFlags = 0;
-volatile sig_atomic_t sharedNonBlocking = 0;
+// What a blocking write is given after poll has found the terminal
+// writable: a tty reports room for output only while its queue is below 256
+// bytes (n_tty's WAKEUP_CHARS), so a piece this small seldom has to wait.
+constexpr std::size_t kBlockingPiece = 256;
 
 int wakePipe[2] = {-1, -1};
 volatile sig_atomic_t resizedFlag = 0;
@@ -73,8 +79,29 @@ volatile sig_atomic_t heldSignal = 0;
 // An alternate stack, so that a stack overflow can still be restored from.
 alignas(16) char alternateStack[64 * 1024];
 
-const int kTerminatingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// The signals that end the process by default and come from outside (kill,
+// timers, the kernel's limits): restored from, unless the user had them
+// ignored. The real-time signals, SIGRTMIN to SIGRTMAX, are known only at run
+// time and go with them.
+const int kTerminatingSignals[] = {
+    SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
+    SIGXCPU, SIGXFSZ, SIGPROF, SIGVTALRM, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+// The faults of the program itself, restored from on the alternate stack.
+// A fault is never held back (it would come again at once).
 const int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Breakpoints and refused system calls: faults too when they come, but a
+// user who had them ignored keeps them so.
+const int kTrapSignals[] = {SIGTRAP, SIGSYS};
+// SIGRTMIN and SIGRTMAX, read once outside the handlers.
+int firstRealTimeSignal = 0;
+int lastRealTimeSignal = -1;
 
 void pushUndo(const UndoAction& action) {
     assert(undoCount < kMaxUndo);  // an undo action lost would leave the terminal changed
@@ -109,27 +136,45 @@ constexpr int kNoTimeLimit = -1;
 std::size_t writeAll(int fd, std::string_view bytes, int limitMs, bool untilSignal) {
     const long long deadline = limitMs == kNoTimeLimit ? 0 : monotonicMs() + limitMs;
     const bool wakeable = untilSignal && wakePipe[0] >= 0;
+    const bool blocking = fd == sharedOutputFd;
     bool drained = false;
+    // Waits in poll for the terminal to take output; false at the limit.
+    const auto waitForTerminal = [&]() {
+        int timeout = -1;
+        if (limitMs != kNoTimeLimit) {
+            const long long left = deadline - monotonicMs();
+            if (left <= 0) return false;
+            timeout = static_cast<int>(left);
+        }
+        struct pollfd fds[2] = {{fd, POLLOUT, 0}, {wakePipe[0], POLLIN, 0}};
+        if (::poll(fds, wakeable ? 2 : 1, timeout) < 0 && errno != EINTR) return false;
+        if (wakeable && (fds[1].revents & POLLIN) != 0) {
+            drainSignalWake();
+            drained = true;
+        }
+        return true;
+    };
     while (!bytes.empty() && !(untilSignal && heldSignal != 0)) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        std::size_t piece = bytes.size();
+        if (blocking) {
+            // A write to a blocking descriptor would hold until the terminal
+            // reads: it goes only to a terminal that has room now.
+            struct pollfd now = {fd, POLLOUT, 0};
+            const int ready = ::poll(&now, 1, 0);
+            if (ready == 0 || (ready < 0 && errno == EINTR)) {
+                if (!waitForTerminal()) break;
+                continue;
+            }
+            if (piece > kBlockingPiece) piece = kBlockingPiece;
+        }
+        const ssize_t n = ::write(fd, bytes.data(), piece);
         if (n > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) break;
-        int timeout = -1;
-        if (limitMs != kNoTimeLimit) {
-            const long long left = deadline - monotonicMs();
-            if (left <= 0) break;
-            timeout = static_cast<int>(left);
-        }
-        struct pollfd fds[2] = {{fd, POLLOUT, 0}, {wakePipe[0], POLLIN, 0}};
-        if (::poll(fds, wakeable ? 2 : 1, timeout) < 0 && errno != EINTR) break;
-        if (wakeable && (fds[1].revents & POLLIN) != 0) {
-            drainSignalWake();
-            drained = true;
-        }
+        if (!waitForTerminal()) break;
     }
     // A resize or continue noted meanwhile still wakes the main loop's wait.
     if (drained && (resizedFlag || continuedFlag)) wake();
@@ -154,12 +199,6 @@ void writeScreenRestore() {
     errno = savedErrno;
 }
 
-void setSharedOutputBlocking(bool blocking) {
-    if (sharedOutputFd < 0) return;
-    fcntl(sharedOutputFd, F_SETFL, blocking ? sharedOutputFlags : sharedOutputFlags | O_NONBLOCK);
-    sharedNonBlocking = blocking ? 0 : 1;
-}
-
 // Async-signal-safe: the terminal-facing actions, newest first, kept on the
 // stack (a stop comes back to them).
 void undoTerminalState() {
@@ -171,8 +210,6 @@ void undoTerminalState() {
         } else if (action.kind == UndoKind::RawMode && rawActive) {
             tcsetattr(terminalFd, TCSANOW, &savedTermios);
             rawActive = 0;
-        } else if (action.kind == UndoKind::OutputFlags && sharedNonBlocking) {
-            setSharedOutputBlocking(true);
         }
     }
 }
@@ -196,7 +233,7 @@ bool isRestoringSignal(int sig) {
     for (int s : kTerminatingSignals) {
         if (s == sig) return true;
     }
-    return sig == SIGTSTP;
+    return sig == SIGTSTP || (sig >= firstRealTimeSignal && sig <= lastRealTimeSignal);
 }
 
 // Inside a handler: the signal waits for the end of the held stretch. A
@@ -311,7 +348,11 @@ bool installSignalHandlers() {
         sigaltstack(&ours, nullptr);
     }
     for (int sig : kTerminatingSignals) installHandler(sig, onFatalSignal, true, 0);
+    firstRealTimeSignal = SIGRTMIN;
+    lastRealTimeSignal = SIGRTMAX;
+    for (int sig = firstRealTimeSignal; sig <= lastRealTimeSignal; ++sig) installHandler(sig, onFatalSignal, true, 0);
     for (int sig : kCrashSignals) installHandler(sig, onFatalSignal, false, SA_ONSTACK);
+    for (int sig : kTrapSignals) installHandler(sig, onFatalSignal, true, SA_ONSTACK);
     installHandler(SIGTSTP, onStopSignal, true, 0);
     installHandler(SIGWINCH, onResize, false, 0);
     installHandler(SIGCONT, onContinue, false, 0);
@@ -343,21 +384,37 @@ bool enterRawMode(int fd) {
     return ok;
 }
 
-int nonBlockingOutput(int fd) {
+namespace {
+
+// The same terminal as fd, by its device number.
+bool sameTerminal(int fd, int other) {
+    struct stat a {};
+    struct stat b {};
+    return isatty(other) && fstat(fd, &a) == 0 && fstat(other, &b) == 0 && S_ISCHR(a.st_mode) &&
+           a.st_rdev == b.st_rdev;
+}
+
+// A new file description for writing to fd's terminal, non-blocking: by
+// fd's name in /proc, else by the process's controlling terminal. -1: none.
+int openOwnOutput(int fd) {
     char path[64];
     std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-    const int own = ::open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (own >= 0) {
-        if (isatty(own)) return own;
+    for (const char* name : {static_cast<const char*>(path), "/dev/tty"}) {
+        const int own = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (own < 0) continue;
+        if (sameTerminal(fd, own)) return own;
         ::close(own);
     }
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags < 0) return fd;
+    return -1;
+}
+
+}  // namespace
+
+int openTerminalOutput(int fd) {
+    const int own = openOwnOutput(fd);
+    if (own >= 0) return own;
     holdRestoringSignals();
     sharedOutputFd = fd;
-    sharedOutputFlags = flags & ~O_NONBLOCK;
-    setSharedOutputBlocking(false);
-    pushUndo(UndoAction{UndoKind::OutputFlags, 0, {}});
     releaseRestoringSignals();
     return fd;
 }
@@ -416,7 +473,6 @@ PendingSignals takePendingSignals() {
 bool resumeRawMode() {
     if (!hasUndo(UndoKind::RawMode)) return false;
     holdRestoringSignals();
-    if (hasUndo(UndoKind::OutputFlags)) setSharedOutputBlocking(false);
     bool ok = tcsetattr(terminalFd, TCSANOW, &rawTermios) == 0;
     if (ok) {
         rawActive = 1;
@@ -449,9 +505,6 @@ void restoreTerminal() {
         case UndoKind::RawMode:
             if (rawActive) tcsetattr(terminalFd, TCSANOW, &savedTermios);
             rawActive = 0;
-            break;
-        case UndoKind::OutputFlags:
-            if (sharedNonBlocking) setSharedOutputBlocking(true);
             break;
         case UndoKind::SignalHandler: sigaction(action.signal, &action.previous, nullptr); break;
         }

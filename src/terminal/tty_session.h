@@ -4,9 +4,10 @@
 //
 // Every change made to the terminal is pushed as an undo action, and the
 // actions run newest first on every way out: the normal end, the break keys,
-// SIGTERM/SIGHUP/SIGINT/SIGQUIT (restore, then the signal again with its old
-// disposition), SIGTSTP (restore and stop; on continue the caller enters raw
-// mode again and redraws) and the crash signals. The actions live in static
+// every signal whose default action ends the process (restore, then the
+// signal again with its old disposition), SIGTSTP (restore and stop; on
+// continue the caller enters raw mode again and redraws) and the crash
+// signals. The actions live in static
 // storage and run with async-signal-safe calls only (write, tcsetattr,
 // sigaction, poll), so the handlers run them too. A restoring signal that
 // comes while the program changes the session waits for the end of that; one
@@ -21,7 +22,8 @@
 #include <string_view>
 
 // Installs the handlers; each old disposition is pushed as an undo action.
-// A terminating signal the user had ignored (nohup) stays ignored.
+// A signal the user had ignored (nohup) stays ignored, but for the faults
+// (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT), which end the program whatever.
 bool installSignalHandlers();
 
 // Raw mode on fd, entered with TCSANOW so typed-ahead keys survive: no echo,
@@ -32,9 +34,10 @@ bool enterRawMode(int fd);
 
 // A descriptor of its own for writing to the terminal of fd, non-blocking,
 // so that a write to a terminal that does not read waits in poll, which a
-// signal ends. Where the terminal cannot be opened again, fd itself is made
-// non-blocking, its flags put back as an undo action (and at a stop).
-int nonBlockingOutput(int fd);
+// signal ends. Where the terminal cannot be opened again, fd itself: the
+// flags of its file description, which the shell shares, are left alone,
+// and each write waits in poll before it gives the terminal a small piece.
+int openTerminalOutput(int fd);
 
 // The bytes that put the screen back (colours reset, cursor shape and
 // visibility, cursor below the page), written to fd on the way out before the

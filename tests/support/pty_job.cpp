@@ -218,6 +218,8 @@ struct termios PtyJob::slaveTermios() const {
     return t;
 }
 
+int PtyJob::slaveFlags() const { return ::fcntl(slave_, F_GETFL); }
+
 struct termios freshTermios() {
     struct termios t {};
     int master = -1;

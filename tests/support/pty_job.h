@@ -67,6 +67,9 @@ public:
 
     // The termios of the terminal, read on its slave side.
     struct termios slaveTermios() const;
+    // The status flags (F_GETFL) of the slave's file description, the one
+    // the program's standard input and output share with the test.
+    int slaveFlags() const;
 
 private:
     long readOnce(int timeoutMs);

@@ -11,6 +11,7 @@
 
 #include "console/screen_geometry.h"
 #include "terminal/monotonic_clock.h"
+#include "terminal/session_modes.h"
 #include "terminal/tty_session.h"
 
 namespace {
@@ -37,6 +38,8 @@ ProbeEnvironment probeEnvironment() {
     environment.colorTerm = environmentValue("COLORTERM");
     environment.tmux = std::getenv("TMUX") != nullptr;
     environment.screen = std::getenv("STY") != nullptr;
+    environment.vte = std::getenv("VTE_VERSION") != nullptr;
+    environment.mlterm = std::getenv("MLTERM") != nullptr;
     return environment;
 }
 
@@ -61,6 +64,7 @@ bool PosixTerminal::start() {
     if (!isLinuxConsole(environment_)) probe();
     fillProbedTraits(traits_, probe_.replies, environment_);
     if (palette_ == Palette::Terminal) traits_.colours = ColourMode::Sgr16;
+    traits_.cursorColour = takesCursorColour(probe_.replies, environment_);
     if (!charset_.utf8) traits_.charset = &charset_;
     renderer_ = Renderer(probe_.replies.cursorShape);
     refreshSize();

@@ -10,6 +10,7 @@
 #include "terminal/page_cells.h"
 #include "terminal/picture_changes.h"
 #include "terminal/picture_placement.h"
+#include "terminal/session_modes.h"
 #include "terminal/sixel_image.h"
 #include "terminal/title_text.h"
 
@@ -37,6 +38,7 @@ void forgetTerminal(RendererState& s) {
     s.page.valid = false;
     s.page.noticeShown = false;
     s.cursor.lookKnown = false;
+    if (s.cursorColour != kTerminalCursorColour) s.cursorColour = kUnknownCursorColour;
 }
 
 // A blank terminal in its default colours with the cursor at home. The first
@@ -229,6 +231,13 @@ bool sendPicture(RendererState& s, const Display& d, const TerminalTraits& t, co
     return true;
 }
 
+// The text colour of the cell the cursor stands on (a pending cursor on the
+// last column's).
+int foregroundUnderCursor(const Display& d) {
+    const ScreenCell& cell = d.cellAt(std::clamp(d.cursorRow, 1, d.rows), std::clamp(d.cursorColumn, 1, d.width));
+    return cell.attr & 0x0f;
+}
+
 // The cursor's look and place around the frame's cells, and the frame
 // wrapped where it needs to be.
 //
@@ -269,6 +278,7 @@ std::string finishFrame(RendererState& s, const Display& d, const TerminalTraits
         int column = std::clamp(d.cursorColumn, 1, d.width);  // a pending cursor shows in the last column
         if (d.width <= kPageColumns / 2) column = 2 * column - 1;
         moveTo(cursor, row, column, frame);
+        if (t.cursorColour) setCursorColour(s.cursorColour, foregroundUnderCursor(d), frame);
         if (!cursor.shown || !cursor.lookKnown) frame += "\x1b[?25h";
     } else if (cursor.shown || !cursor.lookKnown) {
         frame += "\x1b[?25l";
@@ -326,7 +336,7 @@ void forceFullRedraw(Renderer& renderer) {
     forgetTerminal(renderer.state_);
 }
 
-std::string startSequence(const TerminalTraits&) { return "\x1b[?2004h\x1b[?25l"; }
+std::string startSequence(const TerminalTraits& traits) { return "\x1b[?2004h\x1b[?25l" + keypadTransmitOn(traits); }
 
 namespace {
 
@@ -348,6 +358,8 @@ std::string endBytes(const RendererState& s, const TerminalTraits& t, std::strin
     if (shapeToGiveBack && (s.cursor.shape != CursorShape::Start || !lookKnown))
         out += cursorShapeSequence(t, CursorShape::Start, savedCursorShape);
     if (!s.cursor.shown || !lookKnown) out += "\x1b[?25h";
+    int cursorColour = s.cursorColour;
+    giveBackCursorColour(cursorColour, out);
     if (s.page.columns > 0 && s.page.rows > 0) {
         int lastRow = s.page.noticeShown ? s.page.rows : std::min(kViewportRows, s.page.rows);
         out += lastRow < s.page.rows ? cursorPosition(lastRow + 1, 1) : cursorPosition(s.page.rows, 1) + "\r\n";
@@ -355,6 +367,7 @@ std::string endBytes(const RendererState& s, const TerminalTraits& t, std::strin
         // above), not the page's black: a light theme shows the difference.
         out += "\x1b[K";
     }
+    out += keypadTransmitOff(t);
     out += "\x1b[?2004l";
     return out;
 }

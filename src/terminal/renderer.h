@@ -23,6 +23,7 @@
 #include "console/display.h"
 #include "terminal/pen.h"
 #include "terminal/picture_placement.h"
+#include "terminal/session_modes.h"
 #include "terminal/terminal_cells.h"
 #include "terminal/terminal_cursor.h"
 #include "terminal/terminal_traits.h"
@@ -57,6 +58,7 @@ struct RendererState {
     std::string userCursorShape;  // the user's DECSCUSR parameter ("2"), given back for CursorShape::Start
     bool shapeSent = false;       // the run has changed the cursor's shape
     TitleTextCache titleText;     // the text title of the last display, rebuilt where it changes
+    int cursorColour = kTerminalCursorColour;  // the PC colour 0-15 of the terminal's cursor, or not ours
 };
 
 // The terminal as far as the renderer has made it so. Its state is the
@@ -86,7 +88,7 @@ std::string renderFrame(Renderer& renderer, const Display& display, const Termin
 void forceFullRedraw(Renderer& renderer);
 
 // Sent at the start and again on continuing after a stop: bracketed paste on,
-// cursor hidden.
+// cursor hidden, keypad transmit on.
 std::string startSequence(const TerminalTraits& traits);
 
 // Sent at the end (and armed as the bytes that restore the terminal on every
@@ -95,8 +97,8 @@ std::string startSequence(const TerminalTraits& traits);
 // or "2 q"; empty: not known, and then the terminal's default shape is sent
 // only if the run changed the shape) and the cursor shown, each only where
 // the last frame did not leave it so, the cursor at column 1 of the line below
-// the page with that line erased in the terminal's own colours, bracketed
-// paste off.
+// the page with that line erased in the terminal's own colours, the
+// terminal's own cursor colour back, keypad transmit and bracketed paste off.
 std::string endSequence(const Renderer& renderer, const TerminalTraits& traits, std::string_view savedCursorShape);
 
 // The end for a terminal whose last frame may have been cut short anywhere:

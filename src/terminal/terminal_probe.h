@@ -36,12 +36,14 @@ struct ProbeReplies {
 };
 
 // The environment values that count as hints: TERM, COLORTERM, and whether
-// TMUX or STY (GNU screen) are set.
+// TMUX or STY (GNU screen), VTE_VERSION or MLTERM are set.
 struct ProbeEnvironment {
     std::string term;
     std::string colorTerm;
     bool tmux = false;
     bool screen = false;
+    bool vte = false;
+    bool mlterm = false;
 };
 
 struct ProbeState {

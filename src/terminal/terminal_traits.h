@@ -23,6 +23,7 @@ struct TerminalTraits {
     int windowPixelWidth = 0;  // the text area in pixels, as the terminal reports it; 0: not known
     int windowPixelHeight = 0;
     bool synchronizedOutput = false;  // the terminal said it supports mode 2026
+    bool cursorColour = false;        // the cursor takes the colour of its cell (OSC 12)
     ColourMode colours = ColourMode::Sgr16;
     // Erasing (ECH, EL) fills with the current background: true almost
     // everywhere; GNU screen does not unless told to.

@@ -34,6 +34,7 @@ TmuxOptions wrappedProgram() {
 }
 
 bool cursorShown(TmuxRun& run) { return run.format("#{cursor_flag}") == "1"; }
+bool keypadTransmit(TmuxRun& run) { return run.format("#{keypad_flag}") == "1"; }
 
 // Title and presentation, then the form's first field.
 void openTheForm(TmuxRun& run) {
@@ -113,12 +114,14 @@ TEST(ExitPaths, FatalSignalsAtAWaitRestoreAndEndByTheSignal) {
         const std::vector<std::string> page = pageRows(run.pane());
         const pid_t pid = run.programPid();
         ASSERT_GT(pid, 0);
+        EXPECT_TRUE(keypadTransmit(run));
         ASSERT_EQ(kill(pid, c.signal), 0);
 
         const std::optional<int> status = run.waitForStatus();
         ASSERT_TRUE(status.has_value());
         EXPECT_EQ(run.sttyAfter(), run.sttyBefore());
         EXPECT_TRUE(cursorShown(run));
+        EXPECT_FALSE(keypadTransmit(run));
         if (kSanitized && c.signal == SIGSEGV) {
             // The sanitizer's report ends the run its own way, on the page.
             EXPECT_NE(*status, 0);
@@ -196,6 +199,7 @@ TEST(ExitPaths, StopAndContinueGiveTheTerminalBackAndRedrawIt) {
         ASSERT_EQ(kill(pid, SIGTSTP), 0);
         ASSERT_TRUE(run.waitForText("Stopped"));
         EXPECT_TRUE(cursorShown(run));
+        EXPECT_FALSE(keypadTransmit(run)) << "given back at the stop";
         // The shell's report of the stop is in its own colours: the page's
         // blue was reset before the stop.
         bool reported = false;
@@ -211,6 +215,7 @@ TEST(ExitPaths, StopAndContinueGiveTheTerminalBackAndRedrawIt) {
         shell("fg");
         ASSERT_TRUE(run.waitForRows(page)) << "the page redrawn in full";
         EXPECT_TRUE(eventuallyHolds([&] { return run.cursor() == cursor; })) << "the cursor where it was";
+        EXPECT_TRUE(keypadTransmit(run)) << "on again after fg";
 
         int wantStatus = 0;
         if (c.endBySignal) {
@@ -229,6 +234,7 @@ TEST(ExitPaths, StopAndContinueGiveTheTerminalBackAndRedrawIt) {
         EXPECT_EQ(*status, wantStatus);
         ASSERT_TRUE(eventuallyHolds([&] { return !run.sttyAfter().empty(); }));
         EXPECT_EQ(run.sttyAfter(), run.sttyBefore());
+        EXPECT_FALSE(keypadTransmit(run));
     }
 }
 

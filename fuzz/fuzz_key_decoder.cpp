@@ -2,8 +2,9 @@
 // a length byte, an idle byte (the milliseconds that pass after the read,
 // 0-255) and that many bytes. Checked: every key is a key the PC keyboard
 // reports; what waits in the decoder stays within one sequence; a long quiet
-// spell gives out or drops everything; and, with no pause reaching the Esc
-// timeout, how the bytes are split into reads changes nothing.
+// spell gives out or drops everything, also after the same reads decoded
+// while replies are due; and, with no pause reaching the Esc timeout, how the
+// bytes are split into reads changes nothing.
 
 #include <algorithm>
 #include <array>
@@ -120,6 +121,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     endWithQuiet(decoder, keys);
     const std::vector<std::string> replies = repliesOf(decoder);
+
+    // The same reads as the start-up queries read them, replies due: pauses
+    // hold back no more than one sequence, and once the replies are no longer
+    // due a quiet spell gives out or drops everything.
+    KeyDecoder awaiting;
+    std::vector<Key> awaitingKeys;
+    awaitReplies(awaiting);
+    for (const Read& read : reads) {
+        feedBytes(awaiting, read.bytes);
+        drainInto(awaiting, 0, awaitingKeys);
+        drainInto(awaiting, read.idleMs, awaitingKeys);
+    }
+    stopAwaitingReplies(awaiting);
+    endWithQuiet(awaiting, awaitingKeys);
 
     if (timedOut) return 0;
 

@@ -242,7 +242,8 @@ struct ParameterScan {
     Parameters parameters;
     std::size_t end = 0;  // the first byte after the parameters
     bool misplacedMarker = false;
-    bool cut = false;  // kMaxSequenceBytes reached
+    bool overflow = false;  // a parameter past kMaxParameter
+    bool cut = false;       // kMaxSequenceBytes reached
 };
 
 ParameterScan scanParameters(std::string_view bytes, std::size_t from, bool allowSubparameters) {
@@ -258,7 +259,10 @@ ParameterScan scanParameters(std::string_view bytes, std::size_t from, bool allo
         }
         const std::uint8_t b = byteAt(bytes, i);
         if (b >= '0' && b <= '9') {
-            if (!inSubparameter) value = std::min(value * 10 + (b - '0'), kMaxParameter);
+            if (!inSubparameter) {
+                scan.overflow = scan.overflow || value * 10 + (b - '0') > kMaxParameter;
+                value = std::min(value * 10 + (b - '0'), kMaxParameter);
+            }
         } else if (b == ';') {
             if (scan.parameters.count < kMaxParameters) scan.parameters.values[scan.parameters.count] = value;
             ++scan.parameters.count;
@@ -325,6 +329,7 @@ struct ControlSequence {
     ParameterScan scan;
     std::string_view intermediates;
     std::uint8_t final = 0;
+    bool malformed = false;  // parameter bytes after the intermediates
 };
 
 enum class SplitEnd { Whole, NeedMore, Cut, Interrupted };
@@ -361,6 +366,19 @@ SplitSequence splitControlSequence(std::string_view bytes) {
         if (b < 0x20 || b > 0x2F || (b == '$' && rxvtShift && i == first)) break;
     }
     parts.intermediates = bytes.substr(first, i - first);
+    // A parameter byte after an intermediate breaks the form, as the minus
+    // signs of "6;-16;-8t" do: the sequence is malformed, taken up to its
+    // final byte and made nothing of (the CSI ignore state of DEC's parser).
+    for (; !parts.intermediates.empty() && i < bytes.size(); ++i) {
+        if (i >= kMaxSequenceBytes) {
+            split.end = SplitEnd::Cut;
+            split.length = i;
+            return split;
+        }
+        const std::uint8_t b = byteAt(bytes, i);
+        if (b < 0x20 || b > 0x3F) break;
+        parts.malformed = true;
+    }
     if (i == bytes.size()) return split;
     parts.final = byteAt(bytes, i);
     const bool isFinal = (parts.final >= 0x40 && parts.final <= 0x7E) || parts.final == '$';  // '$' only as rxvt's
@@ -408,7 +426,11 @@ MatchResult matchCsi(std::string_view bytes, bool alt) {
     case SplitEnd::Whole: break;
     }
     const ControlSequence& sequence = split.parts;
-    if (isReply(sequence)) return replyOf(bytes, split.length, replyParts(sequence));
+    if (sequence.malformed) return notAKey(split.length);
+    if (isReply(sequence)) {
+        if (sequence.scan.overflow) return notAKey(split.length);
+        return replyOf(bytes, split.length, replyParts(sequence));
+    }
     if (sequence.scan.misplacedMarker || !sequence.intermediates.empty()) return notAKey(split.length);
     if (const SequenceKey* entry = findSequence(bytes.substr(0, split.length), kWholeSequenceKeys)) {
         return sequenceKeyOf(*entry, Modifiers{.alt = alt}, split.length);
@@ -520,6 +542,20 @@ MatchResult timedOut(std::string_view bytes, bool inPaste) {
     return keyOf(characterKey(KeyCode::Esc), 1);
 }
 
+// Bytes that are, or may grow into, a terminal reply: an ESC, a control
+// sequence with parameter bytes (or none yet), a control string a reply opens.
+bool mayBeReply(std::string_view bytes) {
+    if (bytes.empty() || byteAt(bytes, 0) != kEscByte) return false;
+    if (bytes.size() == 1) return true;
+    switch (bytes[1]) {
+    case '[': return bytes.size() == 2 || (byteAt(bytes, 2) >= 0x30 && byteAt(bytes, 2) <= 0x3F);
+    case 'P':
+    case '_':
+    case ']': return bytes.size() == 2 || opensControlString(bytes);
+    default: return false;
+    }
+}
+
 std::string_view unread(const KeyDecoder& decoder) { return std::string_view(decoder.pending).substr(decoder.start); }
 
 void consume(KeyDecoder& decoder, std::size_t count) {
@@ -590,17 +626,26 @@ std::optional<Key> nextKey(KeyDecoder& decoder, int idleMs) {
         if (decoder.skipping != Skip::None) {
             skipCutSequence(decoder);
             if (decoder.skipping != Skip::None) {
-                if (!quiet) return std::nullopt;
+                // The rest of a reply too long to keep may still come after a pause.
+                if (!quiet || decoder.repliesDue) return std::nullopt;
                 decoder.skipping = Skip::None;  // nothing more came: the sequence is over
             }
         }
         const std::string_view rest = unread(decoder);
         if (rest.empty()) return std::nullopt;
         MatchResult result = decoder.inPaste ? matchPasted(rest) : matchSequence(rest);
-        if (result.match == Match::NeedMore) {
+        if (decoder.heldBytes > 0 && !mayBeReply(rest)) {
+            // What waited as the start of a reply went on as none: it was typed.
+            result = timedOut(rest.substr(0, decoder.heldBytes), false);
+        } else if (result.match == Match::NeedMore) {
+            if (decoder.repliesDue && !decoder.inPaste && mayBeReply(rest)) {
+                if (quiet) decoder.heldBytes = rest.size();
+                return std::nullopt;
+            }
             if (!quiet) return std::nullopt;
             result = timedOut(rest, decoder.inPaste);
         }
+        decoder.heldBytes = 0;
         // A match takes whole bytes of what is there, and a key at least
         // one, or keys would be repeated or bytes lost.
         assert(result.match != Match::NeedMore && result.length <= rest.size());
@@ -631,4 +676,15 @@ std::optional<TerminalReply> takeReply(KeyDecoder& decoder) {
     TerminalReply reply = std::move(decoder.replies.front());
     decoder.replies.pop_front();
     return reply;
+}
+
+void awaitReplies(KeyDecoder& decoder) { decoder.repliesDue = true; }
+
+void stopAwaitingReplies(KeyDecoder& decoder) {
+    decoder.repliesDue = false;
+    decoder.heldBytes = 0;
+    const std::string_view rest = unread(decoder);
+    if (!decoder.inPaste && rest.size() > 2 && mayBeReply(rest) && matchSequence(rest).match == Match::NeedMore) {
+        consume(decoder, rest.size());
+    }
 }

@@ -20,7 +20,9 @@
 // - bracketed paste (CSI 200~ … CSI 201~): its inside is text only;
 // - terminal replies (device attributes, mode and setting reports, window
 //   reports, cursor position reports, kitty graphics answers): taken out whole,
-//   split into their parts and kept for takeReply.
+//   split into their parts and kept for takeReply; a malformed one (a number
+//   too large to be one, or a parameter byte after an intermediate, as a
+//   minus sign is) is dropped whole;
 // Any other escape sequence is swallowed whole, so no part of it is typed.
 
 #include <cstddef>
@@ -80,6 +82,12 @@ struct KeyDecoder {
     bool inPaste = false;               // between CSI 200~ and CSI 201~, however long the paste waits
     Skip skipping = Skip::None;         // the rest of a cut sequence is being skipped
     std::deque<TerminalReply> replies;  // terminal replies, oldest first
+    // The start-up queries wait for their answers (awaitReplies): a reply
+    // that has begun is gathered whatever pauses it, up to its end.
+    bool repliesDue = false;
+    // repliesDue: the bytes from `start` that have waited out the Esc timeout
+    // as the beginning of a reply; typed after all if what follows is none.
+    std::size_t heldBytes = 0;
 };
 
 // Appends bytes read from the terminal.
@@ -97,3 +105,13 @@ bool hasPendingBytes(const KeyDecoder& decoder);
 
 // The oldest terminal reply taken out of the input.
 std::optional<TerminalReply> takeReply(KeyDecoder& decoder);
+
+// From now on replies are due: ESC, ESC [ with parameters, DCS, APC and OSC
+// that have begun wait past the Esc timeout for the rest of their reply, and
+// so does the rest of a reply cut for its length. A lone ESC that waited and
+// is followed by no reply is Esc after all.
+void awaitReplies(KeyDecoder& decoder);
+
+// The replies have come, or their time is up: the Esc timeout holds again,
+// and a reply begun and left unfinished is dropped.
+void stopAwaitingReplies(KeyDecoder& decoder);

@@ -95,10 +95,11 @@ void PosixTerminal::takeCookedKeys() {
 }
 
 // Each round of queries in one write, then input is read until the round's
-// DA1 reply (asked last) is in. The key decoder takes the replies out; every
-// other byte is typed keys, kept in order.
+// DA1 reply (asked last) is in. The key decoder takes the replies out, however
+// they are split; every other byte is typed keys, kept in order.
 void PosixTerminal::probe() {
     probing_ = true;
+    awaitReplies(decoder_);
     writeToTerminal(out_, beginProbe(probe_));
     std::int64_t deadline = monotonicMs() + kProbeTimeoutMs;
     while (!probe_.finished) {
@@ -117,6 +118,7 @@ void PosixTerminal::probe() {
         }
     }
     probing_ = false;
+    stopAwaitingReplies(decoder_);
 }
 
 void PosixTerminal::refreshSize() {

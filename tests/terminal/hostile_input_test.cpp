@@ -1,6 +1,7 @@
 // Hostile terminal input: sequences cut anywhere, overlong parameters,
-// broken UTF-8, a huge paste and a late terminal reply, decoded into keys and
-// typed into the line input on the scripted console.
+// broken UTF-8, a huge paste, a late terminal reply, and replies to the
+// start-up queries that are split by pauses, overlong or malformed, decoded
+// into keys and typed into the line input on the scripted console.
 
 #include <gtest/gtest.h>
 
@@ -32,14 +33,19 @@ struct Decoded {
     std::size_t mostWaiting = 0;  // the most bytes left undecoded after a read
 };
 
-Decoded decodeReads(const std::vector<std::string>& reads, int pauseMs = 0) {
+// With repliesDue, as the start-up queries read: replies are awaited until
+// the last read, and then no more.
+Decoded decodeReads(const std::vector<std::string>& reads, int pauseMs = 0, bool repliesDue = false) {
     Decoded out;
     KeyDecoder decoder;
+    if (repliesDue) awaitReplies(decoder);
     for (const std::string& read : reads) {
         feedBytes(decoder, read);
+        while (std::optional<Key> key = nextKey(decoder, 0)) out.keys.push_back(*key);
         while (std::optional<Key> key = nextKey(decoder, pauseMs)) out.keys.push_back(*key);
         out.mostWaiting = std::max(out.mostWaiting, decoder.pending.size() - decoder.start);
     }
+    if (repliesDue) stopAwaitingReplies(decoder);
     while (std::optional<Key> key = nextKey(decoder, kEscTimeoutMs)) out.keys.push_back(*key);
     EXPECT_FALSE(hasPendingBytes(decoder));
     while (std::optional<TerminalReply> reply = takeReply(decoder)) out.replies.push_back(reply->bytes);
@@ -223,6 +229,75 @@ TEST(HostileInput, ALateDeviceAttributesReplyMidTypingIsSwallowed) {
         EXPECT_EQ(line.read("Confermi (s/n) "), "0.93");
         EXPECT_EQ(line.platform.bells, 0);
         EXPECT_FALSE(line.platform.keysLeft());
+    }
+}
+
+// The pause of a hostile terminal inside its replies: past the Esc timeout.
+constexpr int kHostilePauseMs = 60;
+
+const std::string_view kSplitReplies[] = {
+    "\x1b[?63;1;2;4c",          // DA1 of a terminal with sixel
+    "\x1b[6;16;8t",             // the cell size
+    "\x1bP>|XTerm(388)\x1b\\",  // XTVERSION
+};
+
+TEST(HostileReplies, AReplySplitByAPauseAtAnyByteIsStillOneReply) {
+    for (std::string_view reply : kSplitReplies) {
+        const std::string whole(reply);
+        for (std::size_t cut = 1; cut < reply.size(); ++cut) {
+            SCOPED_TRACE(::testing::PrintToString(whole) + ", pause after byte " + std::to_string(cut));
+            const Decoded decoded =
+                decodeReads({whole.substr(0, cut), whole.substr(cut) + "x"}, kHostilePauseMs, true);
+            EXPECT_EQ(decoded.keys, std::vector<Key>{ch('x')});
+            EXPECT_EQ(decoded.replies, std::vector<std::string>{whole});
+        }
+        SCOPED_TRACE(::testing::PrintToString(whole) + ", a pause after every byte");
+        std::vector<std::string> reads = inReadsOf(reply, 1);
+        reads.emplace_back("x");
+        const Decoded decoded = decodeReads(reads, kHostilePauseMs, true);
+        EXPECT_EQ(decoded.keys, std::vector<Key>{ch('x')});
+        EXPECT_EQ(decoded.replies, std::vector<std::string>{whole});
+    }
+}
+
+TEST(HostileReplies, MalformedOverlongOrPausedRepliesAreNeverTyped) {
+    const std::string longDeviceAttributes = "\x1b[?" + std::string(253, '1');  // 256 bytes
+    const std::string longVersion = "\x1bP>|" + std::string(252, 'v');         // 256 bytes
+    struct Case {
+        const char* name;
+        std::vector<std::string> reads;  // each followed by a pause of kHostilePauseMs
+        std::vector<Key> keys;
+        std::vector<std::string> replies;
+    };
+    const Key kEsc = ch(KeyCode::Esc);
+    // clang-format off
+    const Case cases[] = {
+        {"negative parameters", {"\x1b[6;-16;-8tx"}, {ch('x')}, {}},
+        {"negative parameters, paused after the minus", {"\x1b[6;-", "16;-8tx"}, {ch('x')}, {}},
+        {"DA1 with a negative feature", {"\x1b[?64;-4cx"}, {ch('x')}, {}},
+        {"a parameter past the largest number", {"\x1b[6;16;1000000tx"}, {ch('x')}, {}},
+        {"a wrong final byte for the cell size", {"\x1b[6;16;8xx"}, {ch('x')}, {}},
+        {"DA1 paused after its 256th byte", {longDeviceAttributes, ";4c", "x"}, {ch('x')}, {}},
+        {"XTVERSION paused after its 256th byte", {longVersion, "(388)\x1b\\", "x"}, {ch('x')}, {}},
+        {"an overlong XTVERSION paused inside its tail", {longVersion + "vvvv", "(388)\x1b", "\\x"}, {ch('x')}, {}},
+        {"an overlong DA1 paused inside its tail", {longDeviceAttributes + ";1;1", ";4", "cx"}, {ch('x')}, {}},
+        {"a reply still unfinished when the time is up", {"\x1b[6;16"}, {}, {}},
+        {"keys typed around a split reply", {"a\x1b[?6", "2;4c\x1b[A", "b"}, {ch('a'), ext(72), ch('b')},
+         {"\x1b[?62;4c"}},
+        {"Esc that waited, then a letter", {"\x1b", "x"}, {kEsc, ch('x')}, {}},
+        {"Esc that waited, then Up", {"\x1b", "\x1b[A"}, {kEsc, ext(72)}, {}},
+        {"Esc that waited, then a reply", {"\x1b", "\x1b[?62c"}, {kEsc}, {"\x1b[?62c"}},
+        {"ESC [ that waited, then a letter: Alt-[ and the letter", {"\x1b[", "A"}, {ext(26), ch('A')}, {}},
+        {"Ctrl-Left split by a pause", {"\x1b[1;5", "D"}, {ext(115)}, {}},
+        {"Esc left alone at the end", {"\x1b"}, {kEsc}, {}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Decoded decoded = decodeReads(c.reads, kHostilePauseMs, true);
+        EXPECT_EQ(decoded.keys, c.keys);
+        EXPECT_EQ(decoded.replies, c.replies);
+        EXPECT_LE(decoded.mostWaiting, kMaxSequenceBytes + 1);
     }
 }
 

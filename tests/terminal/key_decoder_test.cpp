@@ -279,6 +279,8 @@ const SequenceCase kSwallowCases[] = {
     {"intermediate byte", "\x1b[1 q", {}},
     {"too many parameters", "\x1b[1;2;3;4;5A", {}},
     {"private marker inside", "\x1b[1?5A", {}},
+    {"a reply's negative numbers: swallowed to the final byte", "\x1b[6;-16;-8t", {}},
+    {"parameter bytes after an intermediate, as a key would end", "\x1b[1;2 5~", {}},
     {"linux console unknown", "\x1b[[Z", {}},
     {"unknown SS3", "\x1bOz", {}},
     {"Alt with punctuation", "\x1b;", {ext(39)}},

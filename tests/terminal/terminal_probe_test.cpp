@@ -57,6 +57,7 @@ struct ProbeRun {
 ProbeRun runProbe(const ScriptedTerminal& terminal, const ProbeEnvironment& environment) {
     ProbeRun run;
     KeyDecoder decoder;
+    awaitReplies(decoder);
     std::string queries = beginProbe(run.probe);
     std::string typed = terminal.typed;
     while (!queries.empty() && run.rounds < 4) {
@@ -185,6 +186,69 @@ TEST(TerminalProbe, KeysTypedAmongTheRepliesAreKeptInOrder) {
     const ProbeRun run = runProbe(typing, {"xterm-kitty", "", false, false});
     EXPECT_TRUE(run.traits.kitty);
     EXPECT_EQ(run.keys, (std::vector<Key>{characterKey('a'), extendedKey(ScanCode::Up), characterKey(KeyCode::Esc)}));
+}
+
+// The first round answered by a hostile terminal in reads with a pause of
+// pauseMs after each, as the probe waits for them: the decoder told how
+// quiet the input was before each read.
+ProbeRun runProbeReads(const std::vector<std::string>& reads, int pauseMs) {
+    ProbeRun run;
+    KeyDecoder decoder;
+    awaitReplies(decoder);
+    beginProbe(run.probe);
+    for (const std::string& read : reads) {
+        feedBytes(decoder, read);
+        while (std::optional<Key> key = nextKey(decoder, 0)) run.keys.push_back(*key);
+        while (std::optional<Key> key = nextKey(decoder, pauseMs)) run.keys.push_back(*key);
+        while (std::optional<TerminalReply> reply = takeReply(decoder)) takeProbeReply(run.probe, *reply, {});
+    }
+    stopAwaitingReplies(decoder);
+    while (std::optional<Key> key = nextKey(decoder, kEscTimeoutMs)) run.keys.push_back(*key);
+    return run;
+}
+
+// A terminal that pauses 60 ms inside its replies, at any byte: the sixel
+// claim of its DA1, its version and its cell size come out as whole replies
+// would give them, and nothing of them is typed.
+TEST(TerminalProbe, RepliesSplitByPausesAreUnderstoodAsWhole) {
+    const std::string version = "\x1bP>|XTerm(388)\x1b\\";
+    const std::string cellSize = "\x1b[6;16;8t";
+    const std::string deviceAttributes = "\x1b[?63;1;2;4;6;9;15;22c";
+    const std::string answers = version + cellSize + deviceAttributes;
+    for (std::size_t cut = 1; cut < answers.size(); ++cut) {
+        SCOPED_TRACE("a pause after byte " + std::to_string(cut));
+        const ProbeRun run = runProbeReads({"a" + answers.substr(0, cut), answers.substr(cut) + "b"}, 60);
+        EXPECT_EQ(run.probe.replies.deviceAttributesReplies, 1);
+        EXPECT_TRUE(hasSixel(run.probe.replies));
+        EXPECT_EQ(run.probe.replies.terminalVersion, "XTerm(388)");
+        EXPECT_EQ(run.probe.replies.cellPixelWidth, 8);
+        EXPECT_EQ(run.probe.replies.cellPixelHeight, 16);
+        EXPECT_EQ(run.keys, (std::vector<Key>{characterKey('a'), characterKey('b')})) << "typed keys kept in order";
+    }
+}
+
+// Malformed replies are dropped whole: they fill in nothing, type nothing,
+// and the DA1 after them still ends the round.
+TEST(TerminalProbe, MalformedRepliesGiveNothing) {
+    const struct {
+        const char* name;
+        std::string reply;
+    } cases[] = {
+        {"negative cell size", "\x1b[6;-16;-8t"},
+        {"cell size past the largest number", "\x1b[6;16;1000000t"},
+        {"cell size with a wrong final byte", "\x1b[6;16;8T"},
+        {"DA1 with a wrong final byte", "\x1b[?63;1;2;4C"},
+        {"DA1 with a negative feature", "\x1b[?63;-4c"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProbeRun run = runProbeReads({c.reply.substr(0, 5), c.reply.substr(5) + "\x1b[?62c"}, 60);
+        EXPECT_EQ(run.probe.replies.deviceAttributesReplies, 1);
+        EXPECT_EQ(run.probe.replies.deviceAttributes, std::vector<int>{62});
+        EXPECT_EQ(run.probe.replies.cellPixelWidth, 0);
+        EXPECT_EQ(run.probe.replies.cellPixelHeight, 0);
+        EXPECT_TRUE(run.keys.empty());
+    }
 }
 
 TEST(TerminalProbe, RepliesAndWhatTheyMean) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "console/screen_geometry.h"
 #include "terminal/monotonic_clock.h"
@@ -19,6 +20,9 @@ namespace {
 // How long the start-up queries may take before the terminal counts as one
 // that does not answer them.
 constexpr int kProbeTimeoutMs = 500;
+// How long a restoring signal during the queries waits, at most, for the
+// answers still due, so that none of them reaches the shell after the end.
+constexpr int kLateRepliesMs = 300;
 constexpr std::size_t kReadChunk = 4096;
 
 int remainingMs(std::int64_t deadline) {
@@ -96,29 +100,40 @@ void PosixTerminal::takeCookedKeys() {
 
 // Each round of queries in one write, then input is read until the round's
 // DA1 reply (asked last) is in. The key decoder takes the replies out, however
-// they are split; every other byte is typed keys, kept in order.
+// they are split; every other byte is typed keys, kept in order. A restoring
+// signal meanwhile waits for the replies still due, and asks no more.
 void PosixTerminal::probe() {
     probing_ = true;
     awaitReplies(decoder_);
+    holdSignalsForReplies();
     writeToTerminal(out_, beginProbe(probe_));
     std::int64_t deadline = monotonicMs() + kProbeTimeoutMs;
+    bool signalled = false;
     while (!probe_.finished) {
+        if (!signalled && signalHeldForReplies()) {
+            signalled = true;
+            deadline = std::min(deadline, monotonicMs() + kLateRepliesMs);
+        }
         const int wait = remainingMs(deadline);
         if (wait == 0) break;
-        pollfd p{in_, POLLIN, 0};
-        const int r = ::poll(&p, 1, wait);
+        struct pollfd fds[2] = {{in_, POLLIN, 0}, {signalWakeFd(), POLLIN, 0}};
+        const int r = ::poll(fds, 2, wait);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) break;
+        if ((fds[1].revents & POLLIN) != 0) drainSignalWake();
+        if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
         if (!readInput()) break;  // a hang-up shows in the first wait for keys
         decodeKeys();
         if (!probeQueries_.empty()) {
-            writeToTerminal(out_, probeQueries_);
-            probeQueries_.clear();
+            const std::string queries = std::exchange(probeQueries_, {});
+            if (signalled || signalHeldForReplies()) break;  // the round's DA1 was the last reply due
+            writeToTerminal(out_, queries);
             deadline = monotonicMs() + kProbeTimeoutMs;
         }
     }
     probing_ = false;
     stopAwaitingReplies(decoder_);
+    releaseSignalsAfterReplies();
 }
 
 void PosixTerminal::refreshSize() {

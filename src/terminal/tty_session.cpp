@@ -75,6 +75,9 @@ volatile sig_atomic_t continuedFlag = 0;
 // costs no system call, where blocking the signals would cost two per write.
 volatile sig_atomic_t holding = 0;
 volatile sig_atomic_t heldSignal = 0;
+// The start-up queries' answers are due: a restoring signal waits for them
+// (or for the bound the caller sets) as it waits for a write.
+volatile sig_atomic_t awaitingReplies = 0;
 
 // An alternate stack, so that a stack overflow can still be restored from.
 alignas(16) char alternateStack[64 * 1024];
@@ -239,7 +242,7 @@ bool isRestoringSignal(int sig) {
 // Inside a handler: the signal waits for the end of the held stretch. A
 // write waiting for the terminal is woken, so that it stops there.
 bool heldBack(int sig) {
-    if (!holding || !isRestoringSignal(sig)) return false;
+    if ((!holding && !awaitingReplies) || !isRestoringSignal(sig)) return false;
     if (heldSignal == 0) heldSignal = sig;
     wake();
     return true;
@@ -255,7 +258,7 @@ void releaseRestoringSignals() {
     holding = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     const int sig = heldSignal;
-    if (sig != 0) {
+    if (sig != 0 && !awaitingReplies) {
         heldSignal = 0;
         raise(sig);
     }
@@ -446,6 +449,20 @@ bool writeToTerminal(int fd, std::string_view bytes) {
     if (left > 0 && left < bytes.size()) frameCut = 1;
     releaseRestoringSignals();
     return left == 0;
+}
+
+void holdSignalsForReplies() {
+    awaitingReplies = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+bool signalHeldForReplies() { return awaitingReplies && heldSignal != 0; }
+
+void releaseSignalsAfterReplies() {
+    if (!awaitingReplies) return;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    awaitingReplies = 0;
+    if (!holding) releaseRestoringSignals();
 }
 
 int signalWakeFd() { return wakePipe[0]; }

@@ -54,6 +54,17 @@ void setRestoreBytes(int fd, std::string_view bytes, std::string_view afterCutFr
 // the bytes went out.
 bool writeToTerminal(int fd, std::string_view bytes);
 
+// While the terminal's answers to the start-up queries are due, a restoring
+// signal is held back: it wakes signalWakeFd and stops a write, and the
+// caller reads and drops the answers still due (for a bounded time) before
+// it ends the wait, which raises the signal. So the terminal is given back
+// with none of those answers left to land in the shell's input.
+void holdSignalsForReplies();
+// A restoring signal came while the answers were due.
+bool signalHeldForReplies();
+// Ends the wait for the answers; a signal held back meanwhile is raised now.
+void releaseSignalsAfterReplies();
+
 // The read end of the self-pipe: readable when a signal waits to be handled.
 int signalWakeFd();
 

@@ -1,7 +1,7 @@
 // The real program in a pseudo-terminal that the test plays byte for byte:
-// a terminal that stops reading, a terminal that answers as rxvt-unicode
-// does, a locale that is not UTF-8, and a terminal that cannot address the
-// cursor.
+// a terminal that stops reading, a terminal that answers the start-up queries
+// late, a terminal that answers as rxvt-unicode does, a locale that is not
+// UTF-8, and a terminal that cannot address the cursor.
 
 #include <signal.h>
 #include <time.h>
@@ -116,6 +116,46 @@ TEST(StuckTerminal, ARestoringSignalEndsTheProgramAndGivesTheModesBack) {
             EXPECT_EQ(*outcome, (JobState{JobState::Kind::Signalled, c.signal})) << describe(*outcome);
         }
         expectACleanEndWhenTheTerminalReadsAgain(job, readBefore);
+    }
+}
+
+// A terminal that answers the start-up queries late, a reply split by a
+// pause, and the program told to end while it waits for them: it reads and
+// drops the replies still due before it gives the terminal back, so that the
+// shell's next read finds none of them. A terminal that never answers holds
+// the end back only for a bounded time.
+TEST(LateReplies, EndedDuringTheQueriesLeavesNoReplyForTheShell) {
+    struct Case {
+        const char* name;
+        int signal;
+        bool answers;
+    };
+    const Case cases[] = {
+        {"termination", SIGTERM, true},
+        {"hang-up", SIGHUP, true},
+        {"interrupt", SIGINT, true},
+        {"termination, a terminal that never answers", SIGTERM, false},
+    };
+    const std::string fresh = termiosSummary(freshTermios());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyJobOptions options = programIn("xterm-256color");
+        options.deviceAttributesReply = "";  // the test answers, late
+        PtyJob job(options);
+        ASSERT_TRUE(job.started());
+        ASSERT_TRUE(job.readUntil("\x1b[c", kStartLimitMs)) << "the queries, DA1 last";
+        ASSERT_EQ(kill(job.pid(), c.signal), 0);
+        if (c.answers) {
+            sleepMs(80);
+            job.type("\x1bP>|XTerm(388)");
+            sleepMs(60);
+            job.type("\x1b\\\x1b[6;16;8t\x1b[?64;1;2;4c");
+        }
+        const std::optional<JobState> outcome = job.waitForChange(kEndBoundMs);
+        ASSERT_TRUE(outcome.has_value()) << "still running " << kEndBoundMs << " ms after the signal";
+        EXPECT_EQ(*outcome, (JobState{JobState::Kind::Signalled, c.signal})) << describe(*outcome);
+        EXPECT_EQ(termiosSummary(job.slaveTermios()), fresh);
+        EXPECT_EQ(job.inputLeftForTheShell(), "");
     }
 }
 

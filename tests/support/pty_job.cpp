@@ -219,6 +219,22 @@ struct termios PtyJob::slaveTermios() const {
 }
 
 int PtyJob::slaveFlags() const { return ::fcntl(slave_, F_GETFL); }
+std::string PtyJob::inputLeftForTheShell() {
+    struct termios saved {};
+    if (::tcgetattr(slave_, &saved) != 0) return {};
+    struct termios now = saved;
+    now.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    now.c_cc[VMIN] = 0;
+    now.c_cc[VTIME] = 0;
+    ::tcsetattr(slave_, TCSANOW, &now);
+    std::string left;
+    char buffer[4096];
+    for (ssize_t n = ::read(slave_, buffer, sizeof buffer); n > 0; n = ::read(slave_, buffer, sizeof buffer)) {
+        left.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::tcsetattr(slave_, TCSANOW, &saved);
+    return left;
+}
 
 struct termios freshTermios() {
     struct termios t {};

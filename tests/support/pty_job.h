@@ -70,6 +70,10 @@ public:
     // The status flags (F_GETFL) of the slave's file description, the one
     // the program's standard input and output share with the test.
     int slaveFlags() const;
+    // What the next program to read the terminal (the shell, after the
+    // program) would get at once: the slave side read without waiting, an
+    // unfinished line included.
+    std::string inputLeftForTheShell();
 
 private:
     long readOnce(int timeoutMs);

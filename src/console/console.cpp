@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "common/ascii_text.h"
 #include "console/graphics.h"
 
 namespace {
@@ -130,9 +131,7 @@ void beep(Console& console) { console.platform->ringBell(); }
 
 std::string toLowerAscii(std::string_view text) {
     std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : out) c = asciiLower(c);
     return out;
 }
 

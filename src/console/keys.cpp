@@ -4,6 +4,8 @@
 #include <cctype>
 #include <string_view>
 
+#include "common/ascii_text.h"
+
 namespace {
 
 // Scan codes of the letter keys A-Z, as Alt with a letter reports them.
@@ -13,7 +15,7 @@ constexpr std::array<std::uint8_t, 26> kLetterScan = {30, 48, 46, 32, 18, 33, 34
 }  // namespace
 
 std::optional<std::uint8_t> altLetterScan(char letter) {
-    int upper = std::toupper(static_cast<unsigned char>(letter));
+    const char upper = asciiUpper(letter);
     if (upper < 'A' || upper > 'Z') return std::nullopt;
     return kLetterScan[static_cast<std::size_t>(upper - 'A')];
 }

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstdint>
 
+#include "common/ascii_text.h"
 #include "common/utf8.h"
 #include "console/cp437.h"
 
@@ -221,7 +222,7 @@ MatchResult codepointKeyOf(int codepoint, Modifiers mods, std::size_t length) {
         return keyOf(extendedKey(ScanCode::Unmapped), length);
     }
     if (mods.ctrl) {
-        const int upper = (codepoint >= 'a' && codepoint <= 'z') ? codepoint - 'a' + 'A' : codepoint;
+        const int upper = codepoint < 0x80 ? asciiUpper(static_cast<char>(codepoint)) : codepoint;
         if (upper < 'A' || upper > 'Z') return notAKey(length);
         return keyOf(characterKey(KeyCode::ctrl(static_cast<char>(upper))), length);
     }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "common/ascii_text.h"
 #include "common/utf8.h"
 #include "console/cp437.h"
 
@@ -51,7 +52,7 @@ constexpr Likeness kLikenesses[] = {
 bool isUtf8(std::string_view codeset) {
     std::string name;
     for (char c : codeset) {
-        if (c != '-' && c != '_') name += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        if (c != '-' && c != '_') name += asciiUpper(c);
     }
     return name == "UTF8";
 }

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <vector>
 
+#include "common/ascii_text.h"
 #include "terminal/cell_changes.h"
 #include "terminal/kitty_image.h"
 #include "terminal/locale_charset.h"
@@ -74,7 +75,7 @@ std::string userShapeParameter(std::string_view shape, int fallback) {
     if (shape.substr(0, 2) == "\x1b[") shape.remove_prefix(2);
     std::string digits;
     for (char c : shape) {
-        if (c < '0' || c > '9') break;
+        if (!isDigit(c)) break;
         digits += c;
     }
     return digits.empty() ? std::to_string(fallback) : digits;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "common/ascii_text.h"
 #include "terminal/kitty_image.h"
 
 namespace {
@@ -57,7 +58,7 @@ std::optional<int> decimal(std::string_view digits) {
     if (digits.empty() || digits.size() > 9) return std::nullopt;
     int value = 0;
     for (char c : digits) {
-        if (c < '0' || c > '9') return std::nullopt;
+        if (!isDigit(c)) return std::nullopt;
         value = value * 10 + (c - '0');
     }
     return value;

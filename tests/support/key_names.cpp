@@ -3,6 +3,8 @@
 #include <array>
 #include <cctype>
 
+#include "common/ascii_text.h"
+
 namespace {
 
 struct NamedKey {
@@ -55,7 +57,7 @@ std::optional<std::uint8_t> parseByte(std::string_view digits) {
     if (digits.empty() || digits.size() > 3) return std::nullopt;
     int value = 0;
     for (char d : digits) {
-        if (d < '0' || d > '9') return std::nullopt;
+        if (!isDigit(d)) return std::nullopt;
         value = value * 10 + (d - '0');
     }
     if (value > 255) return std::nullopt;

@@ -35,35 +35,17 @@ std::span<const Unit> unitsOf(ChokeQuantity quantity) {
     return kVoltageUnits;
 }
 
+// A decimal with the exponent and the sign that a quantity may be written with.
+constexpr DecimalRule kQuantityNumber{.sign = true, .exponent = true};
+
 // The whole number or plain decimal a bobbin dimension is written as.
 std::optional<float> readDimension(std::string_view text) {
-    if (text.empty() || !(isDigit(text.front()) || text.front() == '.')) return std::nullopt;
-    const std::optional<DecimalText> decimal = readDecimal(text);
-    if (!decimal || decimal->length != text.size() || decimal->exponent != 0) return std::nullopt;
+    const std::optional<DecimalText> decimal = readDecimal(text, kPlainDecimal);
+    if (!decimal || decimal->length != text.size()) return std::nullopt;
     bool tooLarge = false;
     const std::optional<double> value = decimalValue(*decimal, 0, tooLarge);
     if (!value) return std::nullopt;
     return static_cast<float>(*value);
-}
-
-std::string_view trimBlanks(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return text;
-}
-
-// The value with a point for its decimal comma (2,5 for 2.5, as Italian
-// hands write it), where the number read from its start stops at a comma
-// followed by a digit; nothing otherwise.
-std::optional<std::string> withDecimalPoint(std::string_view value, std::size_t numberLength) {
-    if (numberLength + 1 >= value.size() || value[numberLength] != ',' || !isDigit(value[numberLength + 1])) {
-        return std::nullopt;
-    }
-    return std::string(value.substr(0, numberLength)) + "." + std::string(value.substr(numberLength + 1));
-}
-
-std::string decimalCommaRefusal(std::string_view given, std::string_view meant) {
-    return std::string(given) + ": write " + shellQuoted(meant) + " with a decimal point";
 }
 
 }  // namespace
@@ -74,16 +56,15 @@ std::string readQuantityOption(ChokeQuantity quantity, std::string_view value, d
     const std::string expected = ", expected " + std::string(option.accepted);
     const std::string given = name + " " + shellQuoted(value);
     if (value.empty()) return noValueRefusal(option);
-    const std::optional<DecimalText> decimal = readDecimal(value);
+    const auto accepts = [quantity](std::string_view meant) {
+        double scratch = 0;
+        return readQuantityOption(quantity, meant, scratch).empty();
+    };
+    if (std::string refusal = decimalCommaRefusal(option, value, accepts); !refusal.empty()) return refusal;
+    const std::optional<DecimalText> decimal = readDecimal(value, kQuantityNumber);
     if (!decimal) return given + ": not a number" + expected;
 
-    std::string_view symbol = value.substr(decimal->length);
-    double scratch = 0;
-    if (const std::optional<std::string> meant = withDecimalPoint(value, decimal->length);
-        meant && readQuantityOption(quantity, *meant, scratch).empty()) {
-        return decimalCommaRefusal(given, *meant);
-    }
-    while (!symbol.empty() && symbol.front() == ' ') symbol.remove_prefix(1);
+    const std::string_view symbol = trimBlanks(value.substr(decimal->length));
     int powerOfTen = 0;
     if (!symbol.empty()) {
         const Unit* unit = nullptr;
@@ -107,16 +88,15 @@ std::string readPermeabilityOption(std::string_view value, double& permeability)
     const std::string expected = ", expected " + std::string(kPermeabilityOption.accepted);
     if (value.empty()) return noValueRefusal(kPermeabilityOption);
     const std::string given = name + " " + shellQuoted(value);
-    const std::optional<DecimalText> decimal = readDecimal(value);
-    double scratch = 0;
-    if (const std::optional<std::string> meant = decimal ? withDecimalPoint(value, decimal->length) : std::nullopt;
-        meant && readPermeabilityOption(*meant, scratch).empty()) {
-        return decimalCommaRefusal(given, *meant);
+    const auto accepts = [](std::string_view meant) {
+        double scratch = 0;
+        return readPermeabilityOption(meant, scratch).empty();
+    };
+    if (std::string refusal = decimalCommaRefusal(kPermeabilityOption, value, accepts); !refusal.empty()) {
+        return refusal;
     }
-    if (!decimal || decimal->negative || decimal->length != value.size() || decimal->exponent != 0 ||
-        value.front() == '+') {
-        return given + ": not a number" + expected;
-    }
+    const std::optional<DecimalText> decimal = readDecimal(value, kPlainDecimal);
+    if (!decimal || decimal->length != value.size()) return given + ": not a number" + expected;
     bool tooLarge = false;
     const std::optional<double> mu = decimalValue(*decimal, 0, tooLarge);
     if (!mu || *mu < kLowestPermeability || *mu > kHighestPermeability) {
@@ -130,6 +110,11 @@ std::string readBobbinOption(std::string_view value, const DesignTables& tables,
     const std::string given = "--bobbin " + shellQuoted(value);
     const std::string notBobbin = given + ": not " + std::string(kBobbinOption.accepted);
     if (value.empty()) return noValueRefusal(kBobbinOption);
+    const auto accepts = [&tables](std::string_view meant) {
+        BobbinRef scratch;
+        return readBobbinOption(meant, tables, scratch).empty();
+    };
+    if (std::string refusal = decimalCommaRefusal(kBobbinOption, value, accepts); !refusal.empty()) return refusal;
     const std::size_t cross = value.find_first_of("xX");
     if (cross == std::string_view::npos) return notBobbin;
     const std::optional<float> width = readDimension(trimBlanks(value.substr(0, cross)));

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "commands/shell_quote.h"
+#include "common/ascii_text.h"
 
 namespace {
 
@@ -51,6 +52,33 @@ std::string unexpectedArgument(std::string_view argument) { return shellQuoted(a
 std::string noValueRefusal(const CommandOption& option) {
     return "--" + std::string(option.name) + ": no value" +
            (option.accepted.empty() ? std::string() : ", expected " + std::string(option.accepted));
+}
+
+std::vector<std::string_view> commaSeparatedItems(std::string_view value) {
+    std::vector<std::string_view> items;
+    for (;;) {
+        const std::size_t comma = value.find(',');
+        items.push_back(trimBlanks(value.substr(0, comma)));
+        if (comma == std::string_view::npos) return items;
+        value.remove_prefix(comma + 1);
+    }
+}
+
+std::string decimalCommaRefusal(const CommandOption& option, std::string_view value,
+                                const std::function<bool(std::string_view)>& accepts) {
+    const std::vector<std::string_view> items = commaSeparatedItems(value);
+    for (std::size_t i = 0; i + 1 < items.size(); ++i) {
+        const std::string_view before = items[i];
+        const std::string_view after = items[i + 1];
+        if (before.empty() || after.empty() || !isDigit(before.back()) || !isDigit(after.front())) continue;
+        // The join holds no comma: judging it cannot come back here with another.
+        const std::string meant = std::string(before) + "." + std::string(after);
+        if (accepts(meant)) {
+            return "--" + std::string(option.name) + " " + shellQuoted(value) + ": write " + shellQuoted(meant) +
+                   " with a decimal point";
+        }
+    }
+    return {};
 }
 
 OptionReading readOptions(std::span<const CommandOption> options, std::span<const std::string> arguments) {

@@ -10,6 +10,7 @@
 //   --quiet: takes no value
 //   extra: unexpected argument
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,6 +36,22 @@ struct OptionReading {
 // The refusal of an option given without a value, or with an empty one:
 // "--class: no value, expected one of A, E, B, F".
 std::string noValueRefusal(const CommandOption& option);
+
+// The items of a comma-separated value, each without the blanks around it:
+// "A, F" as a spreadsheet writes a list is A and F; a value without a comma
+// is one item.
+std::vector<std::string_view> commaSeparatedItems(std::string_view value);
+
+// The refusal of a comma that stands where a decimal point belongs, the
+// same for every option: "--voltage '2, 5': write 2.5 with a decimal
+// point". Such a comma stands between two neighbouring items of the value,
+// the first ending in a digit and the next beginning with one, whose join by
+// a point is a value that `accepts` takes on its own: 2.5 for "2,5" and "2,
+// 5", 2.5V for "2,5V", 0.93 for "0,93,0,95". Whatever else is wrong with a
+// value, that is what the user needs to hear of first. An empty text when
+// no comma of the value is one.
+std::string decimalCommaRefusal(const CommandOption& option, std::string_view value,
+                                const std::function<bool(std::string_view)>& accepts);
 
 // Reads the arguments against the table of options. Reading stops at the
 // first problem, in the order of the arguments; what each value means and

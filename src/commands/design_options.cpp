@@ -37,7 +37,7 @@ DecimalRule decimalRule(DesignOption option) {
 // The class choice 1-4 of a letter in either case, 0 for none.
 int classChoiceOf(std::string_view item) {
     if (item.size() != 1) return 0;
-    const char letter = item[0] >= 'a' && item[0] <= 'z' ? static_cast<char>(item[0] - 'a' + 'A') : item[0];
+    const char letter = asciiUpper(item[0]);
     for (int choice = 1; choice <= kClassCount; ++choice) {
         if (insulationClassFor(choice).letter == letter) return choice;
     }
@@ -46,7 +46,7 @@ int classChoiceOf(std::string_view item) {
 
 // The loss choice 1-3 whose figure is the item's single, 0 for none.
 int lossChoiceOf(std::string_view item) {
-    if (!isPlainDecimal(item)) return 0;
+    if (!isDecimal(item, kPlainDecimal)) return 0;
     const float value = answerValue(item);
     for (int choice = 1; choice <= kLossCount; ++choice) {
         if (lossFigureFor(choice) == value) return choice;
@@ -56,7 +56,7 @@ int lossChoiceOf(std::string_view item) {
 
 // The column index 1-7 whose width in mm is the item's single, 0 for none.
 int columnOf(std::string_view item) {
-    if (!isPlainDecimal(item)) return 0;
+    if (!isDecimal(item, kPlainDecimal)) return 0;
     DesignTables tables;
     loadDesignTables(tables);
     const float value = answerValue(item);
@@ -65,25 +65,6 @@ int columnOf(std::string_view item) {
     }
     return 0;
 }
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-// The items between the commas, without the blanks around them: "A, F" as a
-// spreadsheet writes a list is A and F.
-std::vector<std::string_view> listItems(std::string_view value) {
-    std::vector<std::string_view> items;
-    for (;;) {
-        const std::size_t comma = value.find(',');
-        std::string_view item = value.substr(0, comma);
-        while (!item.empty() && isBlank(item.front())) item.remove_prefix(1);
-        while (!item.empty() && isBlank(item.back())) item.remove_suffix(1);
-        items.push_back(item);
-        if (comma == std::string_view::npos) return items;
-        value.remove_prefix(comma + 1);
-    }
-}
-
-bool isDigits(std::string_view text) { return !text.empty() && std::ranges::all_of(text, isDigit); }
 
 // Reads one item; the refusal names the item, or is empty.
 std::string readItem(DesignOption option, std::string_view item, DesignChoices& choices) {
@@ -113,7 +94,7 @@ std::string readItem(DesignOption option, std::string_view item, DesignChoices& 
     case DesignOption::Induction:
     case DesignOption::Correction: break;
     }
-    if (!isPlainDecimal(item)) return given + ": not a number, expected " + std::string(names.accepted);
+    if (!isDecimal(item, kPlainDecimal)) return given + ": not a number, expected " + std::string(names.accepted);
     const DecimalRule rule = decimalRule(option);
     if (!answerInRange(item, rule.range.low, rule.range.high)) return given + ": outside " + std::string(rule.text);
     const float value = answerValue(item);
@@ -145,20 +126,6 @@ float lastValue(DesignOption option, const DesignChoices& choices) {
     case DesignOption::Column: break;
     }
     return static_cast<float>(choices.columns.back());
-}
-
-// The decimal an Italian hand means by two neighbouring items, 0,9 for 0.9:
-// whole numbers either side of a comma that, joined by a point, make a value
-// the option accepts. Only the options whose values have decimals.
-std::optional<std::string> decimalCommaMeant(DesignOption option, const std::vector<std::string_view>& items) {
-    if (option == DesignOption::Class || option == DesignOption::Column) return std::nullopt;
-    for (std::size_t i = 0; i + 1 < items.size(); ++i) {
-        if (!isDigits(items[i]) || !isDigits(items[i + 1])) continue;
-        const std::string meant = std::string(items[i]) + "." + std::string(items[i + 1]);
-        DesignChoices scratch;
-        if (readItem(option, meant, scratch).empty()) return meant;
-    }
-    return std::nullopt;
 }
 
 }  // namespace
@@ -203,12 +170,12 @@ std::string readDesignOption(DesignOption option, std::string_view value, ValueC
     const std::string expected = ", expected " + std::string(names.accepted);
     if (value.empty()) return noValueRefusal(names);
     const std::string givenValue = given + " " + shellQuoted(value);
-    const std::vector<std::string_view> items = listItems(value);
-    // Whatever else is wrong with it, a decimal comma is what the user needs to hear of.
-    if (const std::optional<std::string> meant = decimalCommaMeant(option, items)) {
-        return givenValue + ": write " + *meant + " with a decimal point" +
-               (count == ValueCount::List ? "; a comma separates the values of a list" : "");
-    }
+    const auto acceptsItem = [option](std::string_view item) {
+        DesignChoices scratch;
+        return readItem(option, item, scratch).empty();
+    };
+    if (std::string refusal = decimalCommaRefusal(names, value, acceptsItem); !refusal.empty()) return refusal;
+    const std::vector<std::string_view> items = commaSeparatedItems(value);
     if (count == ValueCount::One && items.size() > 1) return givenValue + ": one value only" + expected;
     if (std::ranges::any_of(items, [](std::string_view item) { return item.empty(); })) {
         return givenValue + ": empty item in the list" + expected;

@@ -75,7 +75,7 @@ enum class ValueCount { One, List };
 
 // Reads the value of one design option in place of its default. Returns
 // why it was refused ("--stacking 0.97: outside 0.90-0.96"; "--correction
-// 0,9: write 0.9 with a decimal point ..." for a decimal comma), or an empty
+// 0,9: write 0.9 with a decimal point" for a decimal comma), or an empty
 // text when it was accepted.
 std::string readDesignOption(DesignOption option, std::string_view value, ValueCount count, DesignChoices& choices);
 

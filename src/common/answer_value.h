@@ -4,9 +4,10 @@
 
 #include <string_view>
 
-// The answer read as a double, then stored as the nearest single (halves to
-// even); an answer beyond the largest single becomes an infinity, which lies
-// outside every range.
+// The answer, digits with at most one point (the empty answer and a lone
+// point are zero, 0004 is 4), read as a double, then stored as the nearest
+// single (halves to even); an answer beyond the largest single becomes an
+// infinity, which lies outside every range.
 float answerValue(std::string_view answer);
 
 // Whether low <= value <= high, compared as singles; both bounds included.

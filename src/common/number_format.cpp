@@ -8,10 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
-#include <optional>
-
-#include "common/decimal_text.h"
 
 namespace {
 
@@ -144,8 +140,6 @@ std::string overflowText(std::string_view text) {
     marked += text;
     return marked;
 }
-
-bool isSkipped(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 __extension__ typedef unsigned __int128 Wide;
 
@@ -422,21 +416,4 @@ std::string wholeNumber(double value) {
     std::string text;
     appendWholeNumber(text, value);
     return text;
-}
-
-double parseNumber(std::string_view text) {
-    // The skipped characters may stand anywhere, even between digits: the
-    // number is read from the text without them.
-    std::string kept;
-    for (char c : text) {
-        if (!isSkipped(c)) kept += c;
-    }
-    const std::optional<DecimalText> decimal = readDecimal(kept, "EeDd");
-    if (!decimal) return 0.0;
-    bool tooLarge = false;
-    const std::optional<double> value = decimalValue(*decimal, 0, tooLarge);
-    // Beyond the doubles: infinity when the first significant digit stands
-    // far left of the point, zero when far right of it.
-    const double magnitude = value ? *value : (tooLarge ? std::numeric_limits<double>::infinity() : 0.0);
-    return decimal->negative ? -magnitude : magnitude;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // Every way the program writes a number: the screen's free and pattern
 // formats, the shortest decimal for machines (CSV, JSON, SVG), significant
-// digits for people (the winding sheet) and whole numbers; and the reading
-// of a typed answer as a number. No format depends on the C locale: the
-// point is always ".".
+// digits for people (the winding sheet) and whole numbers. No format
+// depends on the C locale: the point is always ".". Typed numbers are read
+// by common/decimal_text.
 
 #include <string>
 #include <string_view>
@@ -67,9 +67,3 @@ std::string significantDecimal(double value, int digits);
 // whole and below 2^63 in magnitude.
 void appendWholeNumber(std::string& text, double value);
 std::string wholeNumber(double value);
-
-// The number a text spells: blanks, tabs, CR and LF are skipped anywhere; an
-// optional sign, digits with at most one point, an optional exponent after
-// E or D (either case). The scan stops at the first character that cannot
-// continue the number; a text without digits gives 0.
-double parseNumber(std::string_view text);

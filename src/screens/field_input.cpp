@@ -6,21 +6,11 @@
 
 namespace {
 
-bool digitsOnly(std::string_view answer) {
-    for (char ch : answer) {
-        if (!isDigit(ch)) return false;
-    }
-    return true;
-}
+// The form's fields: a whole answer of digits, or digits with at most one
+// point; the empty answer passes both, for the form to refuse by its range.
+bool digitsOnly(std::string_view answer) { return isDecimal(answer, {.point = false, .digitNeeded = false}); }
 
-bool digitsAndOnePoint(std::string_view answer) {
-    int points = 0;
-    for (char ch : answer) {
-        if (ch == '.' && ++points == 2) return false;
-        if (!isDigit(ch) && ch != '.') return false;
-    }
-    return true;
-}
+bool digitsAndOnePoint(std::string_view answer) { return isDecimal(answer, {.digitNeeded = false}); }
 
 // Asks the field until the answer passes the test.
 std::string readField(Console& console, std::string_view prompt, int row, int column,

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/answer_value.h"
 #include "common/number_format.h"
 #include "design/magnetic_circuit.h"
 
@@ -65,7 +66,7 @@ TEST(ChokeOptions, QuantitiesRefused) {
         {ChokeQuantity::Current, "2,5 A", "--current '2,5 A': write '2.5 A' with a decimal point"},
         {ChokeQuantity::Current, "-2,5",
          "--current -2,5: unknown unit, expected amperes rms, as 5 or 5A"},
-        {ChokeQuantity::Voltage, "2,5,1", "--voltage 2,5,1: unknown unit, expected volts rms, as 15 or 15V"},
+        {ChokeQuantity::Voltage, "2,5,1", "--voltage 2,5,1: write 2.5 with a decimal point"},
         {ChokeQuantity::Current, "5 A A", "--current '5 A A': unknown unit, expected amperes rms, as 5 or 5A"},
         {ChokeQuantity::Current, "5mA", "--current 5mA: unknown unit, expected amperes rms, as 5 or 5A"},
         {ChokeQuantity::Current, "5e", "--current 5e: unknown unit, expected amperes rms, as 5 or 5A"},
@@ -129,8 +130,8 @@ TEST(ChokeOptions, Bobbins) {
 TEST(ChokeOptions, PermeabilityRangeTextIsTheRange) {
     const std::size_t dash = kPermeabilityRangeText.find('-');
     ASSERT_NE(dash, std::string_view::npos);
-    EXPECT_EQ(parseNumber(kPermeabilityRangeText.substr(0, dash)), kLowestPermeability);
-    EXPECT_EQ(parseNumber(kPermeabilityRangeText.substr(dash + 1)), kHighestPermeability);
+    EXPECT_EQ(answerValue(kPermeabilityRangeText.substr(0, dash)), kLowestPermeability);
+    EXPECT_EQ(answerValue(kPermeabilityRangeText.substr(dash + 1)), kHighestPermeability);
     for (const double mu : {kLowestPermeability, kHighestPermeability}) {
         double permeability = 0;
         EXPECT_EQ(readPermeabilityOption(wholeNumber(mu), permeability), "");

@@ -367,7 +367,7 @@ TEST(TableCommand, BadInvocationsWriteOneLineAndNothingElse) {
         {"a column given twice", {"--column", "25,25"}, "--column 25,25: 25 given twice"},
         {"one stacking written two ways", {"--stacking", "0.93,.93"}, "--stacking 0.93,.93: 0.93 and .93 are the same value"},
         {"a decimal comma", {"--correction", "0,9"},
-         "--correction 0,9: write 0.9 with a decimal point; a comma separates the values of a list"},
+         "--correction 0,9: write 0.9 with a decimal point"},
     };
     // clang-format on
     for (const Case& c : cases) {

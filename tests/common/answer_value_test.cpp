@@ -61,7 +61,6 @@ TEST(AnswerValue, NearestSingleOfTheDouble) {
         {"the overflow tie is infinity", "340282356779733661637539395458142568448", kInfinity},
         {"forty digits", "1234567890123456789012345678901234567890", kInfinity},
         {"beyond the doubles", std::string(400, '9'), kInfinity},
-        {"negative beyond the singles", "-1e39", -kInfinity},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

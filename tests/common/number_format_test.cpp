@@ -17,7 +17,6 @@ namespace {
 
 constexpr float kLargest = std::numeric_limits<float>::max();
 constexpr float kSmallest = std::numeric_limits<float>::denorm_min();
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 struct DigitsRow {
     const char* name;
@@ -337,60 +336,6 @@ TEST(FormatPattern, FarOverflowInExponentForm) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(formatPattern(row.pattern, row.value), row.text);
     }
-}
-
-struct ParseRow {
-    const char* name;
-    const char* text;
-    double value;
-};
-
-TEST(ParseNumber, ReadsWhatTheTextSpells) {
-    const std::vector<ParseRow> rows = {
-        {"decimal", "0.93", 0.93},
-        {"leading point", ".5", 0.5},
-        {"trailing point", "5.", 5.0},
-        {"leading zeros", "0004", 4.0},
-        {"lone point", ".", 0.0},
-        {"empty", "", 0.0},
-        {"lone minus", "-", 0.0},
-        {"blanks everywhere", " 1 . 5 ", 1.5},
-        {"blank between digits", "1 2", 12.0},
-        {"tab CR and LF", "\t1\r\n2", 12.0},
-        {"stops at a comma", "1,5", 1.0},
-        {"second point stops", "1.2.3", 1.2},
-        {"stops at letters", "12abc", 12.0},
-        {"plus sign", "+7", 7.0},
-        {"minus sign", "-2.5", -2.5},
-        {"blank after the sign", "- 2", -2.0},
-        {"two signs", "--1", 0.0},
-        {"exponent E", "1E3", 1000.0},
-        {"exponent e negative", "1e-2", 0.01},
-        {"exponent D", "2D2", 200.0},
-        {"exponent d with plus", "2d+2", 200.0},
-        {"blanks in the exponent", "1 E - 2", 0.01},
-        {"E without digits is left", "1E", 1.0},
-        {"E and sign without digits", "3E+", 3.0},
-        {"point after the exponent stops", "1E2.5", 100.0},
-        {"exponent without mantissa", "E5", 0.0},
-        {"nearest double", "0.3", 0.3},
-        {"tie between doubles goes to even", "9007199254740993", 9007199254740992.0},
-        {"forty digits", "1234567890123456789012345678901234567890", 1.2345678901234568e39},
-        {"beyond the doubles", "1e999", kInfinity},
-        {"negative beyond the doubles", "-1e999", -kInfinity},
-        {"below the doubles", "1e-999", 0.0},
-        {"endless exponent", "1e99999999999999999999", kInfinity},
-        {"zero with a huge exponent", "0e99999999999", 0.0},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(parseNumber(row.text), row.value);
-    }
-}
-
-TEST(ParseNumber, VeryLongNumeralsLeaveTheDoubles) {
-    EXPECT_EQ(parseNumber(std::string(400, '9')), kInfinity);
-    EXPECT_EQ(parseNumber("." + std::string(400, '0') + "1"), 0.0);
 }
 
 TEST(ShortestDecimal, FixedNotationOfTheFewestDigitsThatReadBack) {

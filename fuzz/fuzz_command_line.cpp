@@ -5,7 +5,9 @@
 //
 // The contract of every answer: exit status 0 with output and nothing on
 // stderr; or 1 or 2 with nothing on stdout and exactly one line on stderr,
-// holding no byte below 0x20 but its newline and no DEL. The one exception
+// holding no byte below 0x20 but its newline and no DEL, and no character
+// that cannot be seen (every argument it echoes is quoted for the shell,
+// the invisible characters escaped). The one exception
 // is an output too large for the stand-in, which refuses it as a full disk
 // would: then status 1 and the write failure as that one line. A command
 // line that starts the interactive program names no command.
@@ -20,10 +22,23 @@
 
 #include "app/command_line.h"
 #include "app/command_output.h"
+#include "commands/shell_quote.h"
+#include "common/utf8.h"
 #include "fuzz_check.h"
 #include "support/command_run.h"
 
 namespace {
+
+// Whether every character of the text is well-formed UTF-8 that can be seen.
+bool showsEveryCharacter(std::string_view text) {
+    while (!text.empty()) {
+        const Utf8Decoded decoded = decodeUtf8(text);
+        if (decoded.status != Utf8Status::Character) return false;
+        if (decoded.character >= 0x80 && !isPlainlyVisible(decoded.character)) return false;
+        text.remove_prefix(decoded.length);
+    }
+    return true;
+}
 
 // Takes the first kLimit bytes, then fails as a full disk does; a sweep
 // longer than that is cut short, as it would be there.
@@ -79,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzCheck(status == 1 || status == 2, "the exit status is 0, 1 or 2");
         fuzzCheck(out.bytes.empty(), "a refusal writes nothing on stdout");
         fuzzCheck(isOneCleanLine(err), "a refusal is one line of text on stderr");
+        fuzzCheck(showsEveryCharacter(err), "a refusal shows every character it echoes");
     }
     return 0;
 }

@@ -34,7 +34,19 @@ const Case kCases[] = {
     {"a byte that starts no character", "a\xff" "b", "$'a\\xffb'"},
     {"a character cut short", "x\xC3", "$'x\\xc3'"},
     {"an overlong form", "\xC0\xAF", "$'\\xc0\\xaf'"},
-    {"a C1 control as UTF-8", "\xC2\x9B" "2J", "$'\\xc2\\x9b2J'"},
+    {"a C1 control by its code point", "\xC2\x9B" "2J", "$'\\u009b2J'"},
+    {"a zero width space", "A\u200B", "$'A\\u200b'"},
+    {"a right-to-left override", "F\u202E" "A", "$'F\\u202eA'"},
+    {"the bidirectional isolates", "\u2066\u2069", "$'\\u2066\\u2069'"},
+    {"a line separator", "B\u2028x", "$'B\\u2028x'"},
+    {"a byte order mark", "\uFEFF" "5", "$'\\ufeff5'"},
+    {"a soft hyphen", "1\u00AD" "5", "$'1\\u00ad5'"},
+    {"a no-break space", "2\u00A0" "A", "$'2\\u00a0A'"},
+    {"the typographic spaces", "\u2000\u200A\u202F\u205F\u3000", "$'\\u2000\\u200a\\u202f\\u205f\\u3000'"},
+    {"a variation selector", "A\uFE0F", "$'A\\ufe0f'"},
+    {"a noncharacter", "\uFFFF", "$'\\uffff'"},
+    {"a tag beyond the basic plane", "A\U000E0001", "$'A\\U000e0001'"},
+    {"visible letters kept beside one escaped", "\u00E9\u200B'", "$'\u00E9\\u200b\\''"},
     {"UTF-8 kept whole beside an escape", "\xC2\xB5\x1b", "$'\xC2\xB5\\e'"},
 };
 // clang-format on
@@ -50,7 +62,9 @@ TEST(ShellQuote, Forms) {
 std::string bashReads(const std::string& word) {
     const std::string script = testing::TempDir() + "shell_quote_test.sh";
     std::ofstream(script, std::ios::binary) << "printf %s " << word << "\n";
-    std::FILE* pipe = popen(("bash " + script).c_str(), "r");
+    // A UTF-8 locale, as the terminal's that shows the messages: bash writes
+    // a \u escape in the locale's encoding.
+    std::FILE* pipe = popen(("LC_ALL=C.UTF-8 bash " + script).c_str(), "r");
     EXPECT_NE(pipe, nullptr);
     if (pipe == nullptr) return {};
     std::string text;

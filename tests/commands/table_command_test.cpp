@@ -368,6 +368,8 @@ TEST(TableCommand, BadInvocationsWriteOneLineAndNothingElse) {
         {"one stacking written two ways", {"--stacking", "0.93,.93"}, "--stacking 0.93,.93: 0.93 and .93 are the same value"},
         {"a decimal comma", {"--correction", "0,9"},
          "--correction 0,9: write 0.9 with a decimal point"},
+        {"a zero width space behind a class", {"--class", "A\u200B"}, "--class $'A\\u200b': not one of A, E, B, F"},
+        {"a right-to-left override in a value", {"--column", "\u202E" "52"}, "--column $'\\u202e52': not one of 25, 28, 32, 36, 40, 45, 50"},
     };
     // clang-format on
     for (const Case& c : cases) {

@@ -52,22 +52,25 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         }
     }
 
-    // The options read came before the reading's own problem: the first
-    // refusal in the order of the arguments is theirs.
+    // --help and --version answer as soon as they are read, as a command's
+    // --help does: what comes after them is not looked at, and neither is
+    // the value of an option before them. What the reading refused before
+    // them is refused: the options read are those before its problem.
     const OptionReading reading = readOptions(kOptions, arguments);
     CommandLine result;
     for (const GivenOption& option : reading.options) {
-        if (option.name == "colors") {
-            // The last one counts.
-            if (std::string refusal = readPalette(option.value, result.palette); !refusal.empty()) {
-                return refused(std::move(refusal));
-            }
-        } else if (result.action == CommandAction::Run) {
-            // The first of --help and --version decides.
+        if (option.name == "help" || option.name == "version") {
             result.action = option.name == "help" ? CommandAction::Help : CommandAction::Version;
+            return result;
         }
     }
     if (!reading.refusal.empty()) return refused(reading.refusal);
+    for (const GivenOption& option : reading.options) {
+        // --colors is the only other option; the last one counts.
+        if (std::string refusal = readPalette(option.value, result.palette); !refusal.empty()) {
+            return refused(std::move(refusal));
+        }
+    }
     return result;
 }
 

@@ -107,6 +107,9 @@ OptionReading readOptions(std::span<const CommandOption> options, std::span<cons
     optind = 0;  // start afresh: a whole new scan of a new argv
     // "-": operands come back in their place; ":": a missing value is told apart.
     for (;;) {
+        // The argument this call starts at (getopt_long makes optind 0 its 1):
+        // there are no short options, so a call that meets one reads no further.
+        const int first = std::max(optind, 1);
         const int code = getopt_long(argc, argv.data(), "-:", table.data(), nullptr);
         if (code == -1) break;
         // The argument just read; getopt_long has stepped past it (and past a separate value).
@@ -124,7 +127,8 @@ OptionReading readOptions(std::span<const CommandOption> options, std::span<cons
                 const CommandOption& option = options[static_cast<std::size_t>(optopt - kFirstOptionCode)];
                 reading.refusal = "--" + std::string(option.name) + ": takes no value";
             } else if (optopt != 0) {
-                reading.refusal = unknownOption(options, "-" + std::string(1, static_cast<char>(optopt)));
+                // Named as given, "-ab" or "-é", not by the one byte getopt_long looked at.
+                reading.refusal = unknownOption(options, argv[static_cast<std::size_t>(first)]);
             } else {
                 reading.refusal = unknownOption(options, argument);
             }

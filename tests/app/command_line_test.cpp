@@ -35,7 +35,10 @@ TEST(CommandLine, ActionsAndRefusals) {
         {"the British spelling is not known", {"--colours=pc"}, CommandAction::UsageError, "--colours=pc: unknown option; the options are --colors, --help, --version"},
         {"an option before help", {"-x", "--help"}, CommandAction::UsageError, "-x: unknown option; the options are --colors, --help, --version"},
         {"an operand", {"design.txt"}, CommandAction::UsageError, "design.txt: unexpected argument"},
-        {"an operand after help", {"--help", "x"}, CommandAction::UsageError, "x: unexpected argument"},
+        {"an operand after help", {"--help", "x"}, CommandAction::Help, ""},
+        {"an unknown option after help", {"--help", "--bogus"}, CommandAction::Help, ""},
+        {"an unknown option after version", {"--version", "-x"}, CommandAction::Version, ""},
+        {"a bad colour before help is not judged", {"--colors=vga", "--help"}, CommandAction::Help, ""},
         {"an operand after double dash", {"--", "--help"}, CommandAction::UsageError, "--help: unexpected argument"},
         {"empty argument", {""}, CommandAction::UsageError, "'': unexpected argument"},
         {"operand with a blank", {"a b"}, CommandAction::UsageError, "'a b': unexpected argument"},
@@ -46,12 +49,15 @@ TEST(CommandLine, ActionsAndRefusals) {
         {"colours without a value", {"--colors"}, CommandAction::UsageError, "--colors: no value, expected one of pc, terminal"},
         {"colours with an empty value", {"--colors="}, CommandAction::UsageError, "--colors: no value, expected one of pc, terminal"},
         {"colours in another case", {"--colors=PC"}, CommandAction::UsageError, "--colors PC: not one of pc, terminal"},
-        {"a bad colour after help", {"--help", "--colors=vga"}, CommandAction::UsageError, "--colors vga: not one of pc, terminal"},
-        {"a bad colour before an operand", {"--colors=vga", "x"}, CommandAction::UsageError, "--colors vga: not one of pc, terminal"},
+        {"a bad colour after help", {"--help", "--colors=vga"}, CommandAction::Help, ""},
+        {"the reading's problem before a bad colour, as in a command", {"--colors=vga", "x"}, CommandAction::UsageError, "x: unexpected argument"},
         {"a value that clears the screen", {"--colors=\x1b[2J"}, CommandAction::UsageError, "--colors $'\\e[2J': not one of pc, terminal"},
         {"an operand that forges a line", {"x\nreattanze: forged"}, CommandAction::UsageError, "$'x\\nreattanze: forged': unexpected argument"},
         {"an unknown option holding an escape", {"--\x1b]0;title\a"}, CommandAction::UsageError, "$'--\\e]0;title\\a': unknown option; the options are --colors, --help, --version"},
         {"a short option of a control byte", {"-\x01"}, CommandAction::UsageError, "$'-\\x01': unknown option; the options are --colors, --help, --version"},
+        {"short options named whole", {"-ab"}, CommandAction::UsageError, "-ab: unknown option; the options are --colors, --help, --version"},
+        {"a short option of an accented letter", {"-\xC3\xA9"}, CommandAction::UsageError, "-\xC3\xA9: unknown option; the options are --colors, --help, --version"},
+        {"a short option of a zero width space", {"-\xE2\x80\x8B"}, CommandAction::UsageError, "$'-\\u200b': unknown option; the options are --colors, --help, --version"},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -107,6 +113,30 @@ TEST(CommandLine, Texts) {
 
     const std::string notTerminal = notTerminalText();
     EXPECT_EQ(notTerminal.find('\n'), notTerminal.size() - 1);
+}
+
+// --help answers wherever it comes before a problem, and only there, for
+// the program and for each of its commands alike.
+TEST(CommandLine, HelpBeforeAProblemAnswersEverywhere) {
+    const std::vector<std::vector<const char*>> prefixes = {{}, {"table"}, {"choke"}};
+    for (const std::vector<const char*>& prefix : prefixes) {
+        for (const bool helpFirst : {true, false}) {
+            std::vector<const char*> arguments = prefix;
+            const std::vector<const char*> rest = helpFirst ? std::vector<const char*>{"--help", "--bogus"}
+                                                            : std::vector<const char*>{"--bogus", "--help"};
+            arguments.insert(arguments.end(), rest.begin(), rest.end());
+            SCOPED_TRACE((prefix.empty() ? "reattanze" : prefix[0]) + std::string(helpFirst ? " help first" : " help after"));
+            std::ostringstream out;
+            std::ostringstream err;
+            const int status = answerCommandLine(parse(arguments), "1.0.0", out, err);
+            EXPECT_EQ(status, helpFirst ? 0 : 2);
+            EXPECT_EQ(out.str().starts_with("Usage: reattanze"), helpFirst);
+            EXPECT_EQ(err.str().empty(), helpFirst);
+            if (!helpFirst) {
+                EXPECT_NE(err.str().find("--bogus: unknown option"), std::string::npos) << err.str();
+            }
+        }
+    }
 }
 
 // Each usage text fits the 80 columns of a terminal, counted in characters.

@@ -54,6 +54,8 @@ TEST(CommandOptions, TheFirstProblemIsTheRefusal) {
         {"unknown", {"--colour", "x"}, "--colour: unknown option; the options are --class, --column, --quiet, --help"},
         {"unknown with a value", {"--size=3"}, "--size=3: unknown option; the options are --class, --column, --quiet, --help"},
         {"short option", {"-c"}, "-c: unknown option; the options are --class, --column, --quiet, --help"},
+        {"short options named whole", {"--quiet", "-cq"}, "-cq: unknown option; the options are --class, --column, --quiet, --help"},
+        {"a short option of two bytes", {"-\xC3\xA9"}, "-\xC3\xA9: unknown option; the options are --class, --column, --quiet, --help"},
         {"ambiguous", {"--c=1"}, "--c=1: ambiguous, could be --class, --column"},
         {"missing value", {"--class"}, "--class: no value, expected one of A, E, B, F"},
         {"value to a flag", {"--quiet=yes"}, "--quiet: takes no value"},

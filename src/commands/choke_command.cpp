@@ -12,7 +12,10 @@
 #include "commands/output_format.h"
 #include "commands/shell_quote.h"
 #include "common/exit_status.h"
+#include "common/number_format.h"
 #include "design/choke_choice.h"
+#include "design/magnetic_circuit.h"
+#include "design/winding_design.h"
 
 namespace {
 
@@ -46,6 +49,10 @@ std::optional<ChokeQuantity> quantityNamed(std::string_view name) {
     }
     return std::nullopt;
 }
+
+// A constant of the magnetic rule as the usage text writes it: to the three
+// significant digits of the fit, so that 0.880 keeps its last zero.
+std::string fittedConstant(double value) { return significantDecimal(value, 3); }
 
 int refuse(std::ostream& err, std::string_view refusal) {
     err << refusalLine(kCommand, refusal);
@@ -171,6 +178,8 @@ std::string chokeUsageText() {
         const DesignOption option = static_cast<DesignOption>(i);
         if (option != DesignOption::Column) designLines += designOptionUsage(option);
     }
+    const PermeabilityRange grades = gradePermeabilityRange();
+    const std::string cIron = fittedConstant(kIronPathWidths);
     return "Usage: reattanze choke (two of --inductance L, --current I, --voltage V)\n"
            "                       [--class A|E|B|F] [--loss 2.3|1.7|1.3] [--stacking KS]\n"
            "                       [--induction B] [--correction C] [--permeability MU]\n"
@@ -185,7 +194,9 @@ std::string chokeUsageText() {
            designLines + "  --permeability MU  the iron's relative permeability, " +
            std::string(kPermeabilityRangeText) +
            " (default: the\n"
-           "                     lamination grade's at B, 2,800-5,400)\n"
+           "                     lamination grade's at B, " +
+           wholeNumber(grades.lowest) + "-" + wholeNumber(grades.highest) +
+           ")\n"
            "  --bobbin WxS       design on this standard bobbin (32x40), not the chosen one\n"
            "  --format FORMAT    text (default), json, or svg: one A4 page, the lamination\n"
            "                     full size, the window with the layers, and the sheet\n"
@@ -197,17 +208,30 @@ std::string chokeUsageText() {
            "current density J and the volts per turn Vt of its table row: the thinnest\n"
            "wire of the R20 series (0.100-2.50 mm, grade 1 enamel) with at least I / J mm2,\n"
            "or parallel strands of at most 2.50 mm. The turns N are V / Vt rounded up, or\n"
-           "more where that few would leave a total gap below 0.1 mm (the flux is then\n"
+           "more where that few would leave a total gap below " +
+           shortestDecimal(kSmallestGap) +
+           " mm (the flux is then\n"
            "below B). The total gap l gives L = mu0 N^2 P, in permeances (mm):\n"
-           "  1/P = 1/Pg + 4.79 W / (mur Ac)\n"
-           "  Pg = W S / l + (0.880 S + 0.565 W) ln(2G / l) + 0.618 (2(W + S) + pi W/2)\n"
-           "with Ac = W S Ks and G = 1.5W the window height: the iron's path of 4.79W at\n"
+           "  1/P = 1/Pg + " +
+           cIron +
+           " W / (mur Ac)\n"
+           "  Pg = W S / l + (" +
+           fittedConstant(kFringingAtSides) + " S + " + fittedConstant(kFringingAtFaces) + " W) ln(2G / l) + " +
+           fittedConstant(kWindingLeakage) +
+           " (2(W + S) + pi W/2)\n"
+           "with Ac = W S Ks and G = 1.5W the window height: the iron's path of " +
+           cIron +
+           "W at\n"
            "its permeability mur, the gap over the stack, the fringing at the legs' sides\n"
            "and the stack's faces, and the winding's own leakage, a rule fitted to a\n"
            "three-dimensional field model of the core. The E-I spacer is l/2, also\n"
-           "rounded to 0.05 mm stock. The winding lies in layers inside bobbin walls of\n"
-           "0.04W. A bobbin carries the choke when P >= Q, at most 8 strands are needed,\n"
-           "the gap is at most 8 mm (the range the rule was checked over), the layers go\n"
+           "rounded to 0.05 mm stock. The winding lies in layers inside bobbin walls of\n" +
+           shortestDecimal(kBobbinWallWidths) + "W. A bobbin carries the choke when P >= Q, at most " +
+           wholeNumber(kMostStrands) +
+           " strands are needed,\n"
+           "the gap is at most " +
+           shortestDecimal(kLargestGap) +
+           " mm (the range the rule was checked over), the layers go\n"
            "into the bobbin, the copper fill over the window 0.5W x 1.5W is at most the Kr\n"
            "of its column, and the resistance is below the reactance; the choice is the\n"
            "one of least iron, W x W x S. The winding's temperature is 40 C plus the\n"

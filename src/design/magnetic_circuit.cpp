@@ -1,5 +1,6 @@
 #include "design/magnetic_circuit.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -39,6 +40,19 @@ double gradePermeability(int lossChoice, double B) {
     const std::size_t upper = B <= b[1] ? 1 : 2;
     const double t = (B - b[upper - 1]) / (b[upper] - b[upper - 1]);
     return std::round(mu[upper - 1] + t * (mu[upper] - mu[upper - 1]));
+}
+
+PermeabilityRange gradePermeabilityRange() {
+    // Between the table's inductions the permeability is a straight line,
+    // so its ends are among the table's figures.
+    PermeabilityRange range{kGradePermeability[1][0], kGradePermeability[1][0]};
+    for (std::size_t grade = 1; grade < kGradePermeability.size(); ++grade) {
+        for (const double mu : kGradePermeability[grade]) {
+            range.lowest = std::min(range.lowest, mu);
+            range.highest = std::max(range.highest, mu);
+        }
+    }
+    return range;
 }
 
 double ironSectionOf(const CoreGeometry& core) { return core.W * core.S * core.Ks; }

@@ -44,6 +44,15 @@ inline constexpr double kHighestPermeability = 20000;
 // 1.7 and 1.3 W/kg) at the induction B, T, to the whole number.
 double gradePermeability(int lossChoice, double B);
 
+// The least and the greatest permeability of the grades over the
+// inductions of their table, which span the form's 0.90-1.30 T: the
+// range of the default that --permeability replaces.
+struct PermeabilityRange {
+    double lowest = 0;
+    double highest = 0;
+};
+PermeabilityRange gradePermeabilityRange();
+
 // The core of one bobbin as the rule sees it.
 struct CoreGeometry {
     double W = 0;             // column width, mm

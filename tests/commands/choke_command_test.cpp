@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "common/decimal_text.h"
+#include "common/number_format.h"
 #include "design/choke_choice.h"
+#include "design/magnetic_circuit.h"
+#include "design/winding_design.h"
 
 namespace {
 
@@ -352,6 +356,45 @@ TEST(ChokeCommand, HostileArgumentsGiveOneQuotedLine) {
         EXPECT_TRUE(isOneCleanLine(run.err));
         EXPECT_EQ(run.out, "");
     }
+}
+
+// The usage text writes the rule's constants from the magnetic model, each
+// as the number module writes it and in all the digits the constant has: a
+// refit shows in --help, and a digit more than the text keeps fails here.
+TEST(ChokeCommand, UsageTextWritesTheRulesConstants) {
+    const PermeabilityRange grades = gradePermeabilityRange();
+    struct Case {
+        const char* name;
+        double constant;
+        std::string number;  // as the number module writes it
+        const char* before;  // the text about it, so that each is found where it belongs
+        const char* after;
+    };
+    const std::vector<Case> cases = {
+        {"the iron's path", kIronPathWidths, significantDecimal(kIronPathWidths, 3), "1/Pg + ", " W / (mur Ac)"},
+        {"the iron's path in words", kIronPathWidths, significantDecimal(kIronPathWidths, 3), "path of ", "W"},
+        {"fringing at the sides", kFringingAtSides, significantDecimal(kFringingAtSides, 3), "(", " S + "},
+        {"fringing at the faces", kFringingAtFaces, significantDecimal(kFringingAtFaces, 3), " + ", " W) ln"},
+        {"the winding's leakage", kWindingLeakage, significantDecimal(kWindingLeakage, 3), " + ", " (2(W + S)"},
+        {"the smallest gap", kSmallestGap, shortestDecimal(kSmallestGap), "below ", " mm"},
+        {"the largest gap", kLargestGap, shortestDecimal(kLargestGap), "at most ", " mm"},
+        {"the most strands", kMostStrands, wholeNumber(kMostStrands), "at most ", " strands"},
+        {"the bobbin's wall", kBobbinWallWidths, shortestDecimal(kBobbinWallWidths), "walls of\n", "W."},
+        {"the grades' lowest permeability", grades.lowest, wholeNumber(grades.lowest), "at B, ", "-"},
+        {"the grades' highest permeability", grades.highest, wholeNumber(grades.highest), "-", ")\n"},
+    };
+    const std::string usage = chokeUsageText();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string written = c.before + c.number + c.after;
+        EXPECT_NE(usage.find(written), std::string::npos) << written;
+        // The number in the text is the constant itself, not a rounding of it.
+        const std::optional<DecimalText> decimal = readDecimal(c.number, kPlainDecimal);
+        ASSERT_TRUE(decimal);
+        bool tooLarge = false;
+        EXPECT_EQ(decimalValue(*decimal, 0, tooLarge), c.constant);
+    }
+    EXPECT_LT(grades.lowest, grades.highest);
 }
 
 TEST(ChokeCommand, Help) {

@@ -247,6 +247,25 @@ TEST(WindingDesign, PermeabilityOfTheGrades) {
     }
 }
 
+// The range the usage text gives for the default holds every grade's
+// permeability over the form's inductions, and both its ends are met.
+TEST(WindingDesign, PermeabilityRangeOfTheGrades) {
+    const PermeabilityRange range = gradePermeabilityRange();
+    bool lowestMet = false;
+    bool highestMet = false;
+    for (int grade = 1; grade <= 3; ++grade) {
+        for (int step = 0; step <= 40; ++step) {
+            const double mu = gradePermeability(grade, 0.9 + 0.01 * step);
+            EXPECT_GE(mu, range.lowest) << grade << " " << step;
+            EXPECT_LE(mu, range.highest) << grade << " " << step;
+            lowestMet = lowestMet || mu == range.lowest;
+            highestMet = highestMet || mu == range.highest;
+        }
+    }
+    EXPECT_TRUE(lowestMet);
+    EXPECT_TRUE(highestMet);
+}
+
 // Grade 1 enamel over the series, spot values of IEC 60317-0-1.
 TEST(WindingDesign, WireOverTheEnamel) {
     EXPECT_EQ(overallDiameter(0.100), 0.117);

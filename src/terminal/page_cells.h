@@ -6,7 +6,10 @@
 #include "console/display.h"
 #include "terminal/terminal_cells.h"
 
-void pageCells(const Display& display, PageGrid& grid);
+// The grid's first row holds the display's row firstRow (2 where the
+// terminal leaves the page's row 1 out); the rows past the display's last
+// are blank.
+void pageCells(const Display& display, PageGrid& grid, int firstRow = 1);
 
 // Every cell a blank on black: what stands under a title image.
 void blankPage(PageGrid& grid);

@@ -9,6 +9,7 @@
 #include "terminal/kitty_image.h"
 #include "terminal/locale_charset.h"
 #include "terminal/page_cells.h"
+#include "terminal/page_rows.h"
 #include "terminal/picture_changes.h"
 #include "terminal/picture_placement.h"
 #include "terminal/session_modes.h"
@@ -105,16 +106,17 @@ std::vector<std::string> wrapWords(const std::string& text, int width) {
     return lines;
 }
 
-// The small terminal's notice, once, in place of the page.
-std::string renderNotice(RendererState& s, const TerminalTraits& t) {
-    if (s.page.noticeShown) return {};
+// The small terminal's notice, once, in place of the page, and again where
+// the rows it names change.
+std::string renderNotice(RendererState& s, const TerminalTraits& t, int rowsNeeded) {
+    if (s.page.noticeShown && s.page.noticeRows == rowsNeeded) return {};
     std::string out = t.synchronizedOutput ? "\x1b[?2026h" : "";
     removePicture(s, out);
     if (s.cursor.shown) hideTerminalCursor(s.cursor, out);
     clearTerminal(s, out);
     const int columns = s.page.columns;
     const int rows = s.page.rows;
-    std::vector<std::string> lines = wrapWords(smallTerminalNotice(columns, rows), columns);
+    std::vector<std::string> lines = wrapWords(smallTerminalNotice(columns, rows, rowsNeeded), columns);
     int top = std::max(1, (rows - static_cast<int>(lines.size())) / 2 + 1);
     for (std::size_t i = 0; i < lines.size() && top + static_cast<int>(i) <= rows; ++i) {
         out += cursorPosition(top + static_cast<int>(i), (columns - static_cast<int>(lines[i].size())) / 2 + 1);
@@ -123,6 +125,7 @@ std::string renderNotice(RendererState& s, const TerminalTraits& t) {
     if (t.synchronizedOutput) out += "\x1b[?2026l";
     forgetPlace(s.cursor);
     s.page.noticeShown = true;
+    s.page.noticeRows = rowsNeeded;
     s.page.valid = false;  // a terminal large enough again gets the whole page
     return out;
 }
@@ -180,8 +183,9 @@ Clearing clearWhatGoes(RendererState& s, const TerminalTraits& t, const TitlePla
     return cleared;
 }
 
-// The cells the page wants: the display's, or blanks under a picture.
-void targetCells(RendererState& s, const Display& d, const TitlePlan& plan, int rows, PageGrid& target) {
+// The cells the page wants: the display's from its row firstRow on, or
+// blanks under a picture.
+void targetCells(RendererState& s, const Display& d, const TitlePlan& plan, int rows, int firstRow, PageGrid& target) {
     if (plan.image != TitleImage::None) {
         blankPage(target);
         return;
@@ -190,7 +194,7 @@ void targetCells(RendererState& s, const Display& d, const TitlePlan& plan, int 
         updateTitleTextCells(d, s.titleText);
         target = s.titleText.grid;
     } else {
-        pageCells(d, target);
+        pageCells(d, target, firstRow);
     }
     if (d.mode == DisplayMode::Graphics320x200 && rows < kPageRows) fitTitleRows(d, target);
 }
@@ -257,8 +261,8 @@ int foregroundUnderCursor(const Display& d) {
 // piece (kOneReadBytes) shows its cursor only where it ends, as if wrapped,
 // and a visible cursor stays shown. A longer frame may be seen half written,
 // so the cursor is hidden while its cells change and is never seen jumping.
-std::string finishFrame(RendererState& s, const Display& d, const TerminalTraits& t, int rows, const std::string& cells,
-                        bool small) {
+std::string finishFrame(RendererState& s, const Display& d, const TerminalTraits& t, int rows, int firstRow,
+                        const std::string& cells, bool small) {
     TerminalCursor& cursor = s.cursor;
     const bool visible = d.cursorVisible && d.mode == DisplayMode::Text;
     const bool wrapped = !small && t.synchronizedOutput;
@@ -275,7 +279,8 @@ std::string finishFrame(RendererState& s, const Display& d, const TerminalTraits
     frame += cells;
     frame += after;
     if (visible) {
-        int row = std::clamp(d.cursorRow, 1, std::min({d.rows, kPageRows, rows}));
+        const int shownRows = std::min({d.rows, kPageRows, rows + firstRow - 1}) - (firstRow - 1);
+        int row = std::clamp(d.cursorRow - (firstRow - 1), 1, shownRows);
         int column = std::clamp(d.cursorColumn, 1, d.width);  // a pending cursor shows in the last column
         if (d.width <= kPageColumns / 2) column = 2 * column - 1;
         moveTo(cursor, row, column, frame);
@@ -292,9 +297,9 @@ std::string finishFrame(RendererState& s, const Display& d, const TerminalTraits
 
 }  // namespace
 
-std::string smallTerminalNotice(int columns, int rows) {
-    return "reattanze richiede un terminale di almeno 80x24 (ora " + std::to_string(columns) + "x" +
-           std::to_string(rows) + ")";
+std::string smallTerminalNotice(int columns, int rows, int rowsNeeded) {
+    return "reattanze richiede un terminale di almeno 80x" + std::to_string(rowsNeeded) + " (ora " +
+           std::to_string(columns) + "x" + std::to_string(rows) + ")";
 }
 
 std::string cursorShapeSequence(const TerminalTraits& traits, CursorShape shape, std::string_view userShape) {
@@ -314,21 +319,24 @@ std::string renderFrame(Renderer& r, const Display& d, const TerminalTraits& t, 
     const int columns = terminalColumns > 0 ? terminalColumns : kPageColumns;
     const int rows = terminalRows > 0 ? terminalRows : kPageRows;
     followTerminal(s, t, columns, rows);
-    if (columns < kPageColumns || rows < kViewportRows) return renderNotice(s, t);
+    const int needed = rowsNeeded(d);
+    if (columns < kPageColumns || rows < needed) return renderNotice(s, t, needed);
     s.page.noticeShown = false;
+    const int firstRow = firstShownRow(d, rows);
 
     const TitlePlan plan = planTitle(d, t, rows);
     std::string cells;
     const Clearing cleared = clearWhatGoes(s, t, plan, cells);
     PageGrid target;
-    targetCells(s, d, plan, rows, target);
+    targetCells(s, d, plan, rows, firstRow, target);
     if (t.charset != nullptr) showInCharset(*t.charset, target);
     CellWriter writer{s.page.cells, s.pen, s.cursor, columns, t.charset};
     writer.terminalRows = rows;
-    const int pieces = writeChangedCells(writer, target, std::min(kPageRows, rows), cleared.mayErase, cells);
+    const int pieces =
+        writeChangedCells(writer, target, std::min(kPageRows - (firstRow - 1), rows), cleared.mayErase, cells);
     const bool pictureSent = sendPicture(s, d, t, plan, rows, cells);
     const bool small = !cleared.whole && !cleared.pictureGone && !pictureSent && pieces <= 1;
-    return finishFrame(s, d, t, rows, cells, small);
+    return finishFrame(s, d, t, rows, firstRow, cells, small);
 }
 
 void forceFullRedraw(Renderer& renderer) {
@@ -362,6 +370,7 @@ std::string endBytes(const RendererState& s, const TerminalTraits& t, std::strin
     int cursorColour = s.cursorColour;
     giveBackCursorColour(cursorColour, out);
     if (s.page.columns > 0 && s.page.rows > 0) {
+        // The page's last row: 24, or the terminal's last where it has 23 or 24.
         int lastRow = s.page.noticeShown ? s.page.rows : std::min(kViewportRows, s.page.rows);
         out += lastRow < s.page.rows ? cursorPosition(lastRow + 1, 1) : cursorPosition(s.page.rows, 1) + "\r\n";
         // The row of the shell's prompt in the terminal's own colours (SGR 0

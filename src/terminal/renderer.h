@@ -13,8 +13,9 @@
 // frame that changes more than one place is written in synchronized output
 // (mode 2026) where the terminal said it supports it, and elsewhere with the
 // cursor hidden when it is too long to reach the terminal in one read; a
-// smaller one goes out bare. The page stands at the top left and
-// needs 80x24 cells; a smaller terminal shows a short notice.
+// smaller one goes out bare. The page stands at the top left and needs 80x24
+// cells, or 80x23 where its row 1 shows nothing and is left out
+// (page_rows.h); a smaller terminal shows a short notice.
 
 #include <string>
 #include <string_view>
@@ -38,6 +39,7 @@ struct ShownPage {
     int columns = 0;     // the terminal's size at the last frame
     int rows = 0;
     bool noticeShown = false;  // the terminal was too small: the notice stands instead of the page
+    int noticeRows = 0;        // the rows the notice says the page needs
     PageGrid cells{};
 };
 
@@ -111,5 +113,6 @@ std::string endSequenceAfterCutFrame(const Renderer& renderer, const TerminalTra
 // The sequence that gives the cursor this shape.
 std::string cursorShapeSequence(const TerminalTraits& traits, CursorShape shape, std::string_view userShape);
 
-// The notice shown in place of a page that does not fit.
-std::string smallTerminalNotice(int columns, int rows);
+// The notice shown in place of a page that does not fit: the size it needs
+// (80 columns, rowsNeeded rows) and the size there is.
+std::string smallTerminalNotice(int columns, int rows, int rowsNeeded);

@@ -143,11 +143,11 @@ TEST(ExitPaths, ResizeInATypedAnswerKeepsItAndTheRunGoesOn) {
 
     run.resize(60, 20);
     ASSERT_TRUE(run.waitForText("(ora 60x20)")) << "the notice names the size needed and the size there is";
-    EXPECT_TRUE(run.paneShows("80x24"));
+    EXPECT_TRUE(run.paneShows("80x23"));
     EXPECT_FALSE(run.paneShows("INTRODUZIONE DATI"));
     // Only a redraw in full can bring the page back now.
     run.wipePane();
-    ASSERT_TRUE(eventuallyHolds([&] { return !run.paneShows("80x24"); }));
+    ASSERT_TRUE(eventuallyHolds([&] { return !run.paneShows("80x23"); }));
 
     run.resize(80, 25);
     ASSERT_TRUE(run.waitForRows(page)) << "the page with the typed 0.9, as before";

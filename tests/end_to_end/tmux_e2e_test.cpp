@@ -196,7 +196,7 @@ TEST(TmuxEndToEnd, SmallWindowShowsANoticeUntilItIsLargeEnough) {
     ASSERT_TRUE(run.waitForScreen("screens/golden/presentation_page.txt"));
     run.tmux({"resize-window", "-t", "t", "-x", "70", "-y", "20"});
     ASSERT_TRUE(eventuallyHolds([&] { return !run.paneShows("PRESENTAZIONE"); }));
-    EXPECT_TRUE(eventuallyHolds([&] { return run.paneShows("80x24"); })) << "the notice names the size needed";
+    EXPECT_TRUE(eventuallyHolds([&] { return run.paneShows("80x23"); })) << "the notice names the size needed";
     run.tmux({"resize-window", "-t", "t", "-x", "80", "-y", "25"});
     ASSERT_TRUE(run.waitForScreen("screens/golden/presentation_page.txt"));
     // The run went on underneath.

@@ -137,11 +137,12 @@ private:
     VTermFallbacks fallbacks_{};
 };
 
-// Checks every shown cell of the terminal against the display, cell for cell.
-inline void expectPageShown(const VirtualTerminal& vt, const Display& d, int rows) {
+// Checks every shown cell of the terminal against the display, cell for cell:
+// the terminal's rows 1 to `rows` against the display's from firstRow on.
+inline void expectPageShown(const VirtualTerminal& vt, const Display& d, int rows, int firstRow = 1) {
     for (int r = 1; r <= rows; ++r) {
         for (int c = 1; c <= 80; ++c) {
-            const ScreenCell& cell = d.cellAt(r, c);
+            const ScreenCell& cell = d.cellAt(firstRow + r - 1, c);
             TerminalCell shown = vt.cell(r, c);
             SCOPED_TRACE("cell " + std::to_string(r) + "," + std::to_string(c) + " byte " + std::to_string(cell.ch));
             EXPECT_EQ(shown.ch, cp437ToUnicode(cell.ch));

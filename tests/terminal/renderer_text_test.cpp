@@ -439,7 +439,8 @@ TEST(RendererSize, SmallTerminalShowsNoticeThenThePageAgain) {
     Renderer r;
     std::string notice = renderFrame(r, d, TerminalTraits{}, 70, 20);
     vt.feed(notice);
-    std::string wanted = smallTerminalNotice(70, 20);
+    // Every row of this display shows something, row 1 too: it needs 24 rows.
+    std::string wanted = smallTerminalNotice(70, 20, 24);
     EXPECT_NE(wanted.find("80x24"), std::string::npos);
     EXPECT_NE(wanted.find("70x20"), std::string::npos);
     // The notice is wrapped and centred: every word is on the screen, and no
@@ -461,6 +462,162 @@ TEST(RendererSize, SmallTerminalShowsNoticeThenThePageAgain) {
     vt.feed(renderFrame(r, d, TerminalTraits{}, 100, 30));
     expectPageShown(vt, d, 25);
     for (int c = 81; c <= 100; ++c) EXPECT_EQ(vt.cell(5, c).ch, U' ') << "the notice is gone, column " << c;
+}
+
+// A text page as the screens draw one: row 1 blank on blue, glyphs in every
+// colour on rows 2-24, row 25 as the mode switch left it.
+Display framedDisplay() {
+    Display d = everyGlyphDisplay();
+    put(d, 1, 1, std::string(80, ' '), 15, 1);
+    return d;
+}
+
+// The terminal's text, its rows joined with newlines.
+std::string screenText(const VirtualTerminal& vt, int columns, int rows) {
+    std::string screen;
+    for (int row = 1; row <= rows; ++row) screen += vt.text(row, 1, columns) + "\n";
+    return screen;
+}
+
+TEST(RendererSize, WhichSizesShowThePage) {
+    enum class Page { Framed, RowOneWritten, RowOneInTwoColours, CursorOnRowOne, Title };
+    struct Case {
+        const char* name;
+        int columns, rows;
+        Page page;
+        int noticeRows;  // the rows the notice asks for; 0: the page shows
+    };
+    const Case cases[] = {
+        {"80x23: the page without its blank row 1", 80, 23, Page::Framed, 0},
+        {"80x24", 80, 24, Page::Framed, 0},
+        {"132x43", 132, 43, Page::Framed, 0},
+        {"79x23: one column short", 79, 23, Page::Framed, 23},
+        {"80x22: one row short", 80, 22, Page::Framed, 23},
+        {"79x25", 79, 25, Page::Framed, 23},
+        {"71x20, kitty's default window", 71, 20, Page::Framed, 23},
+        {"80x23, a character on row 1: it needs 24", 80, 23, Page::RowOneWritten, 24},
+        {"80x23, two backgrounds on row 1", 80, 23, Page::RowOneInTwoColours, 24},
+        {"80x23, the cursor on row 1", 80, 23, Page::CursorOnRowOne, 24},
+        {"80x24, a character on row 1", 80, 24, Page::RowOneWritten, 0},
+        {"80x23: the title", 80, 23, Page::Title, 0},
+        {"80x22: the title", 80, 22, Page::Title, 23},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPlatform platform("");
+        Console console(platform);
+        Display d = framedDisplay();
+        if (c.page == Page::RowOneWritten) put(d, 1, 40, "x", 15, 1);
+        if (c.page == Page::RowOneInTwoColours) put(d, 1, 40, " ", 15, 4);
+        if (c.page == Page::CursorOnRowOne) {
+            d.cursorVisible = true;
+            d.cursorRow = 1;
+        }
+        if (c.page == Page::Title) {
+            setDisplayMode(console, DisplayMode::Graphics320x200);
+            setColor(console, 9, 1);
+            moveCursor(console, 24, 6);
+            writeText(console, "premere un tasto per iniziare");
+            d = console.display;
+        }
+        VirtualTerminal vt(c.columns, c.rows);
+        Renderer r;
+        vt.feed(renderFrame(r, d, TerminalTraits{}, c.columns, c.rows));
+        const std::string screen = screenText(vt, c.columns, c.rows);
+        if (c.noticeRows > 0) {
+            const std::string size = std::to_string(c.columns) + "x" + std::to_string(c.rows) + ")";
+            EXPECT_NE(screen.find("80x" + std::to_string(c.noticeRows)), std::string::npos) << screen;
+            EXPECT_NE(screen.find(size), std::string::npos) << screen;
+            continue;
+        }
+        EXPECT_EQ(screen.find("(ora"), std::string::npos) << screen;
+        if (c.page == Page::Title) {
+            EXPECT_NE(screen.find("p r e m e r e"), std::string::npos) << screen;
+        } else {
+            const int firstRow = c.rows == 23 ? 2 : 1;
+            expectPageShown(vt, d, std::min(c.rows, 25) - firstRow + 1, firstRow);
+        }
+    }
+}
+
+TEST(RendererSize, OnTwentyThreeRowsThePageStandsOneRowUp) {
+    TerminalTraits traits;
+    Display d = framedDisplay();
+    d.cursorVisible = true;
+    d.cursorShape = CursorShape::Underline;
+    d.cursorRow = 12;
+    d.cursorColumn = 33;
+    VirtualTerminal vt(80, 23);
+    Renderer r;
+    vt.feed(renderFrame(r, d, traits, 80, 23));
+    expectPageShown(vt, d, 23, 2);
+    EXPECT_EQ(vt.scrolledOff, 23) << "the user's screen went up into the scrollback, nothing of the page";
+    EXPECT_EQ(vt.cursorRow(), 11);
+    EXPECT_EQ(vt.cursorColumn(), 33);
+
+    // A change on row 24 lands on the terminal's last row, and the cursor with it.
+    put(d, 24, 10, "X", 14, 1);
+    d.cursorRow = 24;
+    d.cursorColumn = 11;
+    vt.feed(renderFrame(r, d, traits, 80, 23));
+    EXPECT_EQ(vt.cell(23, 10).ch, U'X');
+    EXPECT_EQ(vt.cursorRow(), 23);
+    EXPECT_EQ(vt.cursorColumn(), 11);
+
+    // The redraw in full after a resize signal or a stop.
+    vt.feed("\x1b[0m\x1b[2J\x1b[5;5Hsomething else wrote here");
+    forceFullRedraw(r);
+    vt.feed(renderFrame(r, d, traits, 80, 23));
+    expectPageShown(vt, d, 23, 2);
+    EXPECT_EQ(vt.cursorRow(), 23);
+    EXPECT_EQ(vt.scrolledOff, 23);
+
+    // At the end the cursor goes to column 1 below the page: the page moves
+    // up a row, its row 2 into the scrollback.
+    vt.feed(endSequence(r, traits, ""));
+    EXPECT_EQ(vt.cursorRow(), 23);
+    EXPECT_EQ(vt.cursorColumn(), 1);
+    EXPECT_EQ(vt.scrolledOff, 24);
+    expectPageShown(vt, d, 22, 3);
+    for (int c = 1; c <= 80; ++c) EXPECT_EQ(vt.cell(23, c).bg, kDefaultColour) << "the shell's row, column " << c;
+}
+
+TEST(RendererSize, ResizingBetweenTwentyThreeAndTwentyFourRowsRedrawsThePage) {
+    Display d = framedDisplay();
+    d.cursorVisible = true;
+    d.cursorRow = 20;
+    d.cursorColumn = 50;
+    VirtualTerminal vt(80, 24);
+    Renderer r;
+    for (int rows : {24, 23, 24, 23}) {
+        SCOPED_TRACE(std::to_string(rows) + " rows");
+        vt.resize(80, rows);
+        vt.feed(renderFrame(r, d, TerminalTraits{}, 80, rows));
+        const int firstRow = rows == 23 ? 2 : 1;
+        expectPageShown(vt, d, rows, firstRow);
+        EXPECT_EQ(vt.cursorRow(), 20 - (firstRow - 1));
+        EXPECT_EQ(vt.cursorColumn(), 50);
+    }
+}
+
+TEST(RendererSize, OnTwentyThreeRowsANoticeStandsWhileRowOneShowsSomething) {
+    Display d = framedDisplay();
+    VirtualTerminal vt(70, 20);
+    Renderer r;
+    vt.feed(renderFrame(r, d, TerminalTraits{}, 70, 20));
+    EXPECT_NE(screenText(vt, 70, 20).find("80x23"), std::string::npos);
+    // A page that writes on row 1 needs a row more: the notice says so.
+    put(d, 1, 1, "ruler", 15, 1);
+    vt.feed(renderFrame(r, d, TerminalTraits{}, 70, 20));
+    EXPECT_NE(screenText(vt, 70, 20).find("80x24"), std::string::npos);
+
+    vt.resize(80, 23);
+    vt.feed(renderFrame(r, d, TerminalTraits{}, 80, 23));
+    EXPECT_NE(screenText(vt, 80, 23).find("80x24 (ora 80x23)"), std::string::npos);
+    // Row 1 blank again (a new page): the page is back, one row up.
+    put(d, 1, 1, "     ", 15, 1);
+    vt.feed(renderFrame(r, d, TerminalTraits{}, 80, 23));
+    expectPageShown(vt, d, 23, 2);
 }
 
 TEST(RendererSize, ForcedRedrawRepairsACorruptedScreen) {

@@ -196,7 +196,7 @@ void targetCells(RendererState& s, const Display& d, const TitlePlan& plan, int 
     } else {
         pageCells(d, target, firstRow);
     }
-    if (d.mode == DisplayMode::Graphics320x200 && rows < kPageRows) fitTitleRows(d, target);
+    if (d.mode == DisplayMode::Graphics320x200 && rows < kPageRows) fitTitleRows(d, target, rows);
 }
 
 // In a charset other than UTF-8, each cell holds what the terminal will show

@@ -33,26 +33,48 @@ TerminalCell split(int first, int second, bool across) {
     return {firstGlyph, static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second & 7)};
 }
 
-// One terminal cell of 4x8 pixels from (x0, y0), as four 2x4 quarters. The
-// colour most of the cell shows is its ground; a quarter with any other
-// colour takes that colour, so a one-pixel line wins over the ground. With a
-// stride of 2 the cell stands for 4x16 pixels, every second row of them.
-TerminalCell blockCell(const Display& display, int x0, int y0, int stride = 1) {
+// The pixel rows one terminal cell stands for, top to bottom: the eight of
+// its grid row, or every second row of two grid rows that share a terminal row.
+using PixelRows = std::array<int, 8>;
+
+PixelRows pixelRowsOf(int gridRow) {
+    PixelRows rows{};
+    for (int k = 0; k < 8; ++k) rows[static_cast<std::size_t>(k)] = 8 * gridRow + k;
+    return rows;
+}
+
+// The odd rows, so that the bottom border (y 199) is among them.
+PixelRows oddPixelRowsOf(int upperGridRow, int lowerGridRow) {
+    PixelRows rows{};
+    for (int k = 0; k < 4; ++k) {
+        rows[static_cast<std::size_t>(k)] = 8 * upperGridRow + 2 * k + 1;
+        rows[static_cast<std::size_t>(k + 4)] = 8 * lowerGridRow + 2 * k + 1;
+    }
+    return rows;
+}
+
+// One terminal cell of 4 pixels across from x0 and the 8 pixel rows given, as
+// four 2x4 quarters. The colour most of the cell shows is its ground; a
+// quarter with any other colour takes that colour, so a one-pixel line wins
+// over the ground.
+TerminalCell blockCell(const Display& display, int x0, const PixelRows& ys) {
     // Most cells of the title are one colour (the black before the rectangle
     // reaches them, the blue after): they need no counting.
-    const std::uint8_t* first = &display.pixels[static_cast<std::size_t>(y0)][static_cast<std::size_t>(x0)];
+    const auto pixelRow = [&](int k) {
+        return &display.pixels[static_cast<std::size_t>(ys[static_cast<std::size_t>(k)])][static_cast<std::size_t>(x0)];
+    };
+    const std::uint8_t first = pixelRow(0)[0];
     bool oneColour = true;
     for (int k = 0; k < 8 && oneColour; ++k) {
-        const std::uint8_t* row =
-            &display.pixels[static_cast<std::size_t>(y0 + k * stride)][static_cast<std::size_t>(x0)];
-        oneColour = row[0] == first[0] && row[1] == first[0] && row[2] == first[0] && row[3] == first[0];
+        const std::uint8_t* row = pixelRow(k);
+        oneColour = row[0] == first && row[1] == first && row[2] == first && row[3] == first;
     }
-    if (oneColour) return uniform(shownColourIndex(first[0], display.paletteBackground));
+    if (oneColour) return uniform(shownColourIndex(first, display.paletteBackground));
 
-    auto shown = [&](int x, int y) { return shownColour(display, x, y0 + (y - y0) * stride); };
+    auto shown = [&](int x, int k) { return shownColour(display, x, ys[static_cast<std::size_t>(k)]); };
     std::array<int, 16> count{};
-    for (int y = y0; y < y0 + 8; ++y)
-        for (int x = x0; x < x0 + 4; ++x) ++count[static_cast<std::size_t>(shown(x, y) & 0x0f)];
+    for (int k = 0; k < 8; ++k)
+        for (int x = x0; x < x0 + 4; ++x) ++count[static_cast<std::size_t>(shown(x, k) & 0x0f)];
     int ground = 0;
     for (int c = 1; c < 16; ++c)
         if (count[static_cast<std::size_t>(c)] > count[static_cast<std::size_t>(ground)]) ground = c;
@@ -62,9 +84,9 @@ TerminalCell blockCell(const Display& display, int x0, int y0, int stride = 1) {
     for (int q = 0; q < 4; ++q) {
         std::array<int, 16> seen{};
         int qx = x0 + 2 * (q % 2);
-        int qy = y0 + 4 * (q / 2);
-        for (int y = qy; y < qy + 4; ++y)
-            for (int x = qx; x < qx + 2; ++x) ++seen[static_cast<std::size_t>(shown(x, y) & 0x0f)];
+        int qk = 4 * (q / 2);
+        for (int k = qk; k < qk + 4; ++k)
+            for (int x = qx; x < qx + 2; ++x) ++seen[static_cast<std::size_t>(shown(x, k) & 0x0f)];
         int pick = ground;
         for (int c = 0; c < 16; ++c) {
             if (c == ground || seen[static_cast<std::size_t>(c)] == 0) continue;
@@ -122,8 +144,8 @@ void titleCell(const Display& display, int r, int c, PageGrid& grid) {
         first = {cp437ToUnicode(cell.ch), static_cast<std::uint8_t>(fg), static_cast<std::uint8_t>(background)};
         second = {U' ', static_cast<std::uint8_t>(fg), static_cast<std::uint8_t>(background)};
     } else {
-        first = blockCell(display, 8 * c, 8 * r);
-        second = blockCell(display, 8 * c + 4, 8 * r);
+        first = blockCell(display, 8 * c, pixelRowsOf(r));
+        second = blockCell(display, 8 * c + 4, pixelRowsOf(r));
     }
 }
 
@@ -168,45 +190,82 @@ void updateTitleTextCells(const Display& display, TitleTextCache& cache) {
 
 namespace {
 
-// On a terminal of 24 rows: grid rows 24 and 25 drawn together in the last
-// row, so that the bottom border still shows; for a title that repeats no row.
-void foldBottomRow(const Display& display, PageGrid& grid) {
-    constexpr int last = kViewportRows - 1;  // grid rows 24 and 25 share this terminal row
-    constexpr int columns = kPageColumns / 2;
-    // The text of row 24, blanks between its words included, stays legible.
-    int textFrom = columns, textTo = -1;
-    for (int c = 0; c < columns; ++c) {
-        if (isBlankGlyph(display.cellAt(last + 1, c + 1).ch)) continue;
-        textFrom = std::min(textFrom, c);
-        textTo = c;
-    }
-    for (int c = 0; c < columns; ++c) {
-        if (c >= textFrom && c <= textTo) continue;
-        auto& row = grid[static_cast<std::size_t>(last)];
-        // Odd pixel rows, so that the bottom border (y 199) is among them.
-        row[static_cast<std::size_t>(2 * c)] = blockCell(display, 8 * c, 8 * last + 1, 2);
-        row[static_cast<std::size_t>(2 * c + 1)] = blockCell(display, 8 * c + 4, 8 * last + 1, 2);
-    }
-}
+using TerminalRow = std::array<TerminalCell, kPageColumns>;
 
-bool rowsLookSame(const std::array<TerminalCell, kPageColumns>& a, const std::array<TerminalCell, kPageColumns>& b) {
+bool rowsLookSame(const TerminalRow& a, const TerminalRow& b) {
     for (int c = 0; c < kPageColumns; ++c) {
         if (!looksSame(a[static_cast<std::size_t>(c)], b[static_cast<std::size_t>(c)])) return false;
     }
     return true;
 }
 
+// The title's rows as the terminal shows them: the grid row each terminal
+// row stands for, and for a row that two grid rows share, the lower one.
+struct TitleRows {
+    PageGrid& grid;
+    std::array<int, kPageRows> source{};
+    std::array<int, kPageRows> sharedWith{};  // -1: the row stands alone
+    int count = kPageRows;
+};
+
+void removeRow(TitleRows& t, int at) {
+    for (int k = at; k + 1 < t.count; ++k) {
+        t.grid[static_cast<std::size_t>(k)] = t.grid[static_cast<std::size_t>(k + 1)];
+        t.source[static_cast<std::size_t>(k)] = t.source[static_cast<std::size_t>(k + 1)];
+        t.sharedWith[static_cast<std::size_t>(k)] = t.sharedWith[static_cast<std::size_t>(k + 1)];
+    }
+    --t.count;
+}
+
+// The lowest row that shows the same as the row above it goes: the band that
+// loses a row loses nothing it shows. False where no row repeats.
+bool dropRepeatedRow(TitleRows& t) {
+    for (int r = t.count - 1; r >= 1; --r) {
+        if (!rowsLookSame(t.grid[static_cast<std::size_t>(r)], t.grid[static_cast<std::size_t>(r - 1)])) continue;
+        removeRow(t, r);
+        return true;
+    }
+    return false;
+}
+
+// Terminal rows `at` and `at` + 1 drawn together in one, every second pixel
+// row of each, so that thin lines and the bottom border still show; the text
+// of the upper one, blanks between its words included, stays legible.
+void shareRow(const Display& display, TitleRows& t, int at) {
+    constexpr int columns = kPageColumns / 2;
+    const int upper = t.source[static_cast<std::size_t>(at)];
+    const int lower = t.source[static_cast<std::size_t>(at + 1)];
+    int textFrom = columns, textTo = -1;
+    for (int c = 0; c < columns; ++c) {
+        if (isBlankGlyph(display.cellAt(upper + 1, c + 1).ch)) continue;
+        textFrom = std::min(textFrom, c);
+        textTo = c;
+    }
+    const PixelRows ys = oddPixelRowsOf(upper, lower);
+    TerminalRow& row = t.grid[static_cast<std::size_t>(at)];
+    for (int c = 0; c < columns; ++c) {
+        if (c >= textFrom && c <= textTo) continue;
+        row[static_cast<std::size_t>(2 * c)] = blockCell(display, 8 * c, ys);
+        row[static_cast<std::size_t>(2 * c + 1)] = blockCell(display, 8 * c + 4, ys);
+    }
+    t.sharedWith[static_cast<std::size_t>(at)] = lower;
+    removeRow(t, at + 1);
+}
+
 }  // namespace
 
-void fitTitleRows(const Display& display, PageGrid& grid) {
-    // The lowest row that shows the same as the row above it goes, and the
-    // rows below it move up one: the prompt stays above the bottom border,
-    // and the band that loses a row loses nothing it shows.
-    for (int r = kPageRows - 1; r >= 1; --r) {
-        if (!rowsLookSame(grid[static_cast<std::size_t>(r)], grid[static_cast<std::size_t>(r - 1)])) continue;
-        for (int k = r; k + 1 < kPageRows; ++k)
-            grid[static_cast<std::size_t>(k)] = grid[static_cast<std::size_t>(k + 1)];
-        return;
+void fitTitleRows(const Display& display, PageGrid& grid, int rows) {
+    TitleRows t{grid};
+    for (int r = 0; r < kPageRows; ++r) {
+        t.source[static_cast<std::size_t>(r)] = r;
+        t.sharedWith[static_cast<std::size_t>(r)] = -1;
     }
-    foldBottomRow(display, grid);
+    while (t.count > rows && dropRepeatedRow(t)) {
+    }
+    // Where no row repeats, the last two rows that stand alone share one,
+    // from the bottom up: the prompt stays above the bottom border.
+    for (int at = t.count - 2; t.count > rows && at >= 0; --at) {
+        if (t.sharedWith[static_cast<std::size_t>(at)] < 0 && t.sharedWith[static_cast<std::size_t>(at + 1)] < 0)
+            shareRow(display, t, at);
+    }
 }

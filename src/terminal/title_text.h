@@ -28,8 +28,8 @@ struct TitleTextCache {
 // Brings cache.grid to what titleTextCells gives for this display.
 void updateTitleTextCells(const Display& display, TitleTextCache& cache);
 
-// On a terminal of 24 rows: the title laid out in 24 rows, one row that
-// repeats the row above it left out (the bottom border and the prompt above
-// it stay whole); where no row repeats, grid rows 24 and 25 are drawn
-// together in the last row.
-void fitTitleRows(const Display& display, PageGrid& grid);
+// On a terminal of fewer than 25 rows (24 or 23): the title laid out in
+// `rows` rows. Rows that repeat the row above them are left out, the lowest
+// first (the bottom border and the prompt above it stay whole); where too few
+// rows repeat, the last two rows share one, then the two above them.
+void fitTitleRows(const Display& display, PageGrid& grid, int rows);

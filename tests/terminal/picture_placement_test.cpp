@@ -29,6 +29,8 @@ TEST(PicturePlacement, LargestFactorThatFitsCentredInThePage) {
         {"the offset gives way to the limit", kSixel, 18, 37, 25, 321, 1000, {1, 10, 32, 1, 11}},
         {"a taller terminal: 25 rows of page", kSixel, 8, 16, 30, 0, 0, {2, 1, 1, 0, 0}},
         {"kitty uses the 25th row", kKitty, 8, 16, 25, 0, 0, {2, 1, 1, 0, 0}},
+        {"sixel on 23 rows: 80x22 cells", kSixel, 8, 16, 23, 0, 0, {1, 5, 21, 0, 12}},
+        {"kitty on 23 rows: 80x23 cells", kKitty, 8, 16, 23, 0, 0, {1, 6, 21, 0, 4}},
         {"kitty offsets need no room", kKitty, 18, 37, 25, 961, 1000, {3, 5, 14, 6, 14}},
         {"unknown cell size: factor 1 at the top left", kSixel, 0, 0, 25, 1000, 1000, {1, 1, 1, 0, 0}},
         // Huge cells: at most 4096x4096 pixels whatever the terminal reports.

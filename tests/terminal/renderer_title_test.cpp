@@ -162,8 +162,8 @@ TEST(RendererTitleText, LaidOutForTheRowsThereAre) {
         int rows;
         int line, prompt, border;  // the rows of the white line, the prompt and the bottom border
     };
-    // On 24 rows the blank band above the line gives up a row.
-    for (const Case& c : {Case{25, 23, 24, 25}, Case{24, 22, 23, 24}}) {
+    // On 24 rows the blank band above the line gives up a row, on 23 two.
+    for (const Case& c : {Case{25, 23, 24, 25}, Case{24, 22, 23, 24}, Case{23, 21, 22, 23}}) {
         SCOPED_TRACE(std::to_string(c.rows) + " rows");
         VirtualTerminal vt(80, c.rows);
         Renderer r;
@@ -186,7 +186,7 @@ TEST(RendererTitleText, LaidOutForTheRowsThereAre) {
     }
 }
 
-TEST(RendererTitleText, OnTwentyFourRowsWithNoRowToSpareTheLastTwoShareARow) {
+TEST(RendererTitleText, WithNoRowToSpareTheLastRowsShareARow) {
     // Rows of alternate colours, then the prompt's and the border's rows in
     // blue: no row repeats the one above.
     ScriptedPlatform platform("");
@@ -197,16 +197,28 @@ TEST(RendererTitleText, OnTwentyFourRowsWithNoRowToSpareTheLastTwoShareARow) {
     setColor(console, 14, 1);
     moveCursor(console, 24, 6);
     writeText(console, "premere un tasto per iniziare");
-    VirtualTerminal vt(80, 24);
-    Renderer r;
-    vt.feed(renderFrame(r, console.display, TerminalTraits{}, 80, 24));
-    EXPECT_EQ(vt.text(24, 11, 68), spaced("premere un tasto per iniziare")) << "the prompt stays whole";
-    for (int c : {2, 10, 69, 79}) {
-        SCOPED_TRACE(c);
-        EXPECT_EQ(vt.cell(24, c).ch, U'\u2584') << "the border of row 25 under row 24";
-        EXPECT_EQ(vt.cell(24, c).fg, 15);
+    for (int rows : {24, 23}) {
+        SCOPED_TRACE(std::to_string(rows) + " rows");
+        VirtualTerminal vt(80, rows);
+        Renderer r;
+        vt.feed(renderFrame(r, console.display, TerminalTraits{}, 80, rows));
+        EXPECT_EQ(vt.text(rows, 11, 68), spaced("premere un tasto per iniziare")) << "the prompt stays whole";
+        for (int c : {2, 10, 69, 79}) {
+            SCOPED_TRACE(c);
+            EXPECT_EQ(vt.cell(rows, c).ch, U'\u2584') << "the border of row 25 under the prompt's row";
+            EXPECT_EQ(vt.cell(rows, c).fg, 15);
+        }
+        if (rows == 24) {
+            EXPECT_EQ(vt.cell(23, 40).bg, 2) << "row 23 as on 25 rows";
+        } else {
+            // Grid rows 22 (red) and 23 (green) share the terminal's row 22.
+            const TerminalCell shared = vt.cell(22, 40);
+            EXPECT_EQ(shared.ch, U'\u2580');
+            EXPECT_EQ(shared.fg, 4);
+            EXPECT_EQ(shared.bg, 2);
+            EXPECT_EQ(vt.cell(21, 40).bg, 2) << "row 21 as on 25 rows";
+        }
     }
-    EXPECT_EQ(vt.cell(23, 40).bg, 2) << "row 23 as on 25 rows";
 }
 
 TEST(RendererTitleText, AnimationStepsSendOnlyTheirChanges) {
@@ -356,6 +368,7 @@ TEST(RendererSixel, TitleFramesCarryThePictureCentredInThePage) {
     const Case cases[] = {
         {"8x16 cells, room below: factor 2 at the top left", 8, 16, 30, 0, 0, true},
         {"8x16 cells, 25 rows: factor 1, centred", 8, 16, 25, 0, 0, true},
+        {"8x16 cells, 23 rows: factor 1, above the last row", 8, 16, 23, 0, 0, true},
         {"18x37 cells within xterm's 1000x1000", 18, 37, 25, 1000, 1000, true},
         {"cells too small for any factor: text", 4, 6, 30, 0, 0, false},
         {"a limit below factor 1: text", 10, 20, 25, 319, 1000, false},
@@ -402,6 +415,8 @@ TEST(RendererSixel, TitleFramesCarryThePictureCentredInThePage) {
         const int left = (place.column - 1) * c.cellWidth + place.offsetX;
         const int right = 80 * c.cellWidth - left - 320 * factor;
         EXPECT_LE(std::abs(right - left), 1);
+        const int bottom = (place.row - 1) * c.cellHeight + decoded.height;
+        EXPECT_LE(bottom, (c.rows - 1) * c.cellHeight) << "the picture keeps clear of the last row";
         int wrong = 0;
         for (int y = place.offsetY; y < decoded.height; ++y)
             for (int x = place.offsetX; x < decoded.width; ++x)
@@ -619,29 +634,32 @@ TEST(RendererKitty, TheWholeTitleCostsAboutTheSameAtAnyCellSize) {
 
 TEST(RendererKitty, UnknownCellSizeLetsTheTerminalFitThePage) {
     Font8x8 font = patternFont();
-    ScriptedPlatform platform("");
-    Console console(platform, &font);
-    drawTitle(console, 100);
-    TerminalTraits traits;
-    traits.kitty = true;
-    traits.kittyFrames = true;
-    Renderer r;
-    const std::string first = renderFrame(r, console.display, traits, 80, 24);
-    std::vector<KittyCommand> commands = kittyCommands(first);
-    ASSERT_FALSE(commands.empty());
-    EXPECT_EQ(kittyPixels(commands).width, 320);
-    EXPECT_EQ(commands.front().keys.at("c"), "80");
-    EXPECT_EQ(commands.front().keys.at("r"), "24");
-    // The changes go at the image's own pixels, factor 1.
-    KittyCanvas canvas;
-    applyKittyCommands(canvas, first, kTitleImageId);
-    for (int i = 100; i < 161; ++i) drawTitleStep(console, i);
-    finishTitle(console);
-    applyKittyCommands(canvas, renderFrame(r, console.display, traits, 80, 24), kTitleImageId);
-    ASSERT_EQ(canvas.fault, "");
-    EXPECT_EQ(canvas.transmissions, 1);
-    EXPECT_GE(canvas.edits, 1);
-    EXPECT_EQ(wrongPixels(canvas.pixels, canvas.width, canvas.height, console.display, 1), 0);
+    for (int rows : {24, 23}) {
+        SCOPED_TRACE(std::to_string(rows) + " rows");
+        ScriptedPlatform platform("");
+        Console console(platform, &font);
+        drawTitle(console, 100);
+        TerminalTraits traits;
+        traits.kitty = true;
+        traits.kittyFrames = true;
+        Renderer r;
+        const std::string first = renderFrame(r, console.display, traits, 80, rows);
+        std::vector<KittyCommand> commands = kittyCommands(first);
+        ASSERT_FALSE(commands.empty());
+        EXPECT_EQ(kittyPixels(commands).width, 320);
+        EXPECT_EQ(commands.front().keys.at("c"), "80");
+        EXPECT_EQ(commands.front().keys.at("r"), std::to_string(rows));
+        // The changes go at the image's own pixels, factor 1.
+        KittyCanvas canvas;
+        applyKittyCommands(canvas, first, kTitleImageId);
+        for (int i = 100; i < 161; ++i) drawTitleStep(console, i);
+        finishTitle(console);
+        applyKittyCommands(canvas, renderFrame(r, console.display, traits, 80, rows), kTitleImageId);
+        ASSERT_EQ(canvas.fault, "");
+        EXPECT_EQ(canvas.transmissions, 1);
+        EXPECT_GE(canvas.edits, 1);
+        EXPECT_EQ(wrongPixels(canvas.pixels, canvas.width, canvas.height, console.display, 1), 0);
+    }
 }
 
 }  // namespace

@@ -190,6 +190,81 @@ TEST(TmuxEndToEnd, RefusedAnswerRingsTheBell) {
     EXPECT_TRUE(eventuallyHolds([&] { return bell() == "1\n"; }));
 }
 
+// Rows 2-24 of a golden screen: what a pane of 23 rows shows of its page.
+std::vector<std::string> rowsTwoToTwentyFour(const std::string& goldenPath) {
+    const std::vector<std::string> rows = goldenRows(goldenPath);
+    return std::vector<std::string>(rows.begin() + 1, rows.begin() + 24);
+}
+
+// The pane's first rows equal these.
+bool waitForTopRows(TmuxRun& run, const std::vector<std::string>& want) {
+    return eventuallyHolds([&] {
+        const std::vector<std::string> rows = run.pane();
+        return rows.size() >= want.size() && std::equal(want.begin(), want.end(), rows.begin());
+    });
+}
+
+// tmux in an 80x24 terminal gives its pane 23 rows: every page stands there
+// without its blank row 1, the title is laid out for 23 rows, and the end
+// leaves the shell's line below the page.
+TEST(TmuxEndToEnd, TypicalRunInATwentyThreeRowPane) {
+    TmuxOptions options = program();
+    options.rows = 23;
+    TmuxRun run(options);
+    ASSERT_EQ(run.format("#{pane_height}"), "23");
+    ASSERT_TRUE(eventuallyHolds([&] {
+        const std::vector<std::string> rows = run.pane();
+        return rows.size() == 23 && rows[21].find("p r e m e r e") != std::string::npos;
+    })) << "the title's prompt on row 22, above the bottom border";
+    EXPECT_FALSE(run.paneShows("(ora"));
+
+    run.text("x");
+    const std::string presentation = "screens/golden/presentation_page.txt";
+    ASSERT_TRUE(waitForTopRows(run, rowsTwoToTwentyFour(presentation)));
+    // One row more and back again, while the page is shown.
+    run.resize(80, 24);
+    ASSERT_TRUE(waitForTopRows(run, pageRows(goldenRows(presentation))));
+    run.resize(80, 23);
+    ASSERT_TRUE(waitForTopRows(run, rowsTwoToTwentyFour(presentation)));
+
+    run.text("y");
+    ASSERT_TRUE(run.waitForText("INTRODUZIONE DATI"));
+    EXPECT_TRUE(eventuallyHolds([&] {
+        return run.cursor() == PaneCursor{49, 6, true};
+    })) << "the first answer's place, row 8 column 50 of the page, on the pane's row 7";
+    for (const char* answer : {"3", "2", "0.93", "1.1", "1", "1"}) {
+        run.text(answer);
+        run.keys({"Enter"});
+    }
+    ASSERT_TRUE(run.waitForText(kSummary));
+    ASSERT_TRUE(run.waitForText("Confermi (s/n) ?"));
+    run.text("s");
+    run.keys({"Enter"});
+    const std::vector<std::string> result = rowsTwoToTwentyFour("screens/golden/result_page_column_1.txt");
+    ASSERT_TRUE(waitForTopRows(run, result));
+    run.text("A");
+    ASSERT_TRUE(run.waitForText("COLONNA 28"));
+    run.text("I");
+    ASSERT_TRUE(waitForTopRows(run, result));
+    run.text("F");
+
+    const std::optional<int> status = run.waitForStatus();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0);
+    ASSERT_TRUE(run.waitForText("EXIT=0"));
+    // The cursor went below the page: the page moved up a row, its top line
+    // into the history, and the shell's line stands on the last row.
+    std::vector<std::string> withHistory = splitLines(run.tmux({"capture-pane", "-p", "-t", "t", "-S", "-1"}).out);
+    for (std::string& row : withHistory) row = rightTrimmed(row);
+    ASSERT_EQ(withHistory.size(), 24u);
+    EXPECT_EQ(firstDifferentRow(std::vector<std::string>(withHistory.begin(), withHistory.begin() + 23), result), "");
+    EXPECT_EQ(withHistory[23], "EXIT=0");
+    const std::vector<ColouredRow> coloured = run.paneWithColours();
+    ASSERT_EQ(coloured.size(), 23u);
+    EXPECT_EQ(cellsOnBackground(coloured[22], ""), static_cast<int>(coloured[22].size()))
+        << "the shell's line in its own colours";
+}
+
 TEST(TmuxEndToEnd, SmallWindowShowsANoticeUntilItIsLargeEnough) {
     TmuxRun run(program());
     run.text("x");

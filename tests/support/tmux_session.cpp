@@ -249,7 +249,8 @@ TmuxRun::TmuxRun(TmuxOptions options) {
                           << "set-environment -g LC_ALL C.UTF-8\n"
                           << "set-environment -g -u COLORTERM\n"
                           << "set-environment -g -u STY\n";
-    tmux({"-f", config.string(), "new-session", "-d", "-s", "t", "-x", "80", "-y", "25", command});
+    tmux({"-f", config.string(), "new-session", "-d", "-s", "t", "-x", "80", "-y", std::to_string(options.rows),
+          command});
 }
 
 TmuxRun::~TmuxRun() {

@@ -90,11 +90,15 @@ struct TmuxOptions {
     // program as $1 and $2; it writes the program's process id to $1/pid.
     // The default is a shell that writes its own id and execs the program.
     std::string launcher;
+    // The pane's height: 23 is tmux's pane in an 80x24 terminal, its status
+    // line on the last row.
+    int rows = 25;
 };
 
 class TmuxRun {
 public:
-    // Starts a detached 80x25 session of a server of our own.
+    // Starts a detached session of a server of our own, 80 columns by
+    // options.rows.
     explicit TmuxRun(TmuxOptions options);
     ~TmuxRun();
     TmuxRun(const TmuxRun&) = delete;

@@ -63,7 +63,7 @@ TEST(PageRows, EveryStopOfARunFitsTwentyThreeRows) {
     }
 }
 
-TEST(PageRows, AConfirmationAnswerReachingRowTwentyFourScrollsTheFormUp) {
+TEST(PageRows, LongConfirmationAnswersScrollTheFormUpAndThenNeedTwentyFourRows) {
     // 221 characters from column 21 of row 21 end on row 24; Enter there
     // scrolls the screen, and the frame's top line stands on row 1 until the
     // form is drawn again.
@@ -73,6 +73,23 @@ TEST(PageRows, AConfirmationAnswerReachingRowTwentyFourScrollsTheFormUp) {
     // again on the form moved up a row; the form drawn again, its next field.
     EXPECT_EQ(rows.atWaits, (std::vector<int>{23, 23, 23, 23, 24, 23, 23}));
     EXPECT_EQ(rows.atEnd, 23) << "the form drawn again";
+
+    // The break after a long answer: where "*Break*" reaches row 23, "Hit
+    // any key" takes row 24 and the line advance after its key scrolls the
+    // last page; where it reaches row 24, the screen scrolls before the key
+    // wait.
+    struct Break {
+        int length;
+        int atKeyWait, atEnd;
+    };
+    for (const Break& c : {Break{133, 23, 23}, Break{134, 23, 24}, Break{213, 23, 24}, Break{214, 24, 24}}) {
+        SCOPED_TRACE(std::to_string(c.length) + " characters");
+        const RowsOfARun broken =
+            rowsOfARun(kToConfirmation + std::string(static_cast<std::size_t>(c.length), 'x') + "{Ctrl-C}{wait}z");
+        EXPECT_EQ(broken.run.status, 130);
+        EXPECT_EQ(broken.atWaits.back(), c.atKeyWait) << "the break's key wait";
+        EXPECT_EQ(broken.atEnd, c.atEnd);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/ascii_text.h"
+#include "console/cp437.h"
 
 namespace {
 
@@ -13,6 +14,13 @@ constexpr std::array<std::uint8_t, 26> kLetterScan = {30, 48, 46, 32, 18, 33, 34
                                                       49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 
 }  // namespace
+
+Key typedCharacterKey(char32_t character) {
+    if (character >= 0x20 && character < 0x7F) return characterKey(static_cast<std::uint8_t>(character));
+    const std::optional<std::uint8_t> byte = unicodeToCp437(character);
+    if (!byte || *byte < 0x20) return extendedKey(ScanCode::Unmapped);
+    return characterKey(*byte);
+}
 
 std::optional<std::uint8_t> altLetterScan(char letter) {
     const char upper = asciiUpper(letter);

@@ -85,6 +85,15 @@ inline constexpr std::uint8_t ctrl(char key) { return static_cast<std::uint8_t>(
 inline constexpr Key characterKey(std::uint8_t code) { return Key{code, 0}; }
 inline constexpr Key extendedKey(std::uint8_t scan) { return Key{0, scan}; }
 
+// The key a character typed as text is, wherever it comes from (a terminal's
+// UTF-8, the page's key events and pastes): printable ASCII and the code page
+// 437 characters of bytes 0x7F-0xFF (⌂ to the no-break space) are the
+// character keys of their bytes.
+// The glyphs of bytes 1-31 are the Unmapped key, as is every character
+// without a byte: as their bytes they would be control keys (♥ Ctrl-C, ♪
+// Enter, ← Esc), and a character typed must never act as one.
+Key typedCharacterKey(char32_t character);
+
 // Alt with a letter: the scan code of the letter's key (Alt-A is 30), or nothing.
 std::optional<std::uint8_t> altLetterScan(char letter);
 

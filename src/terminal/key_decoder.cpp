@@ -150,14 +150,10 @@ MatchResult altKeyOf(std::uint8_t character, std::size_t length) {
     return notAKey(length);
 }
 
-// A character typed as text: its code page 437 byte; a character without one
-// is the Unmapped key, refused like any other key without a character. So are
-// the glyphs of codes 1-31: as bytes they would read as Ctrl keys (♥ as Ctrl-C).
+// A character typed as text: its code page 437 byte, or the Unmapped key for
+// a character without one and for the glyphs of codes 1-31.
 MatchResult textCharacterOf(char32_t character, std::size_t length) {
-    if (character >= 0x20 && character < 0x7F) return keyOf(characterKey(static_cast<std::uint8_t>(character)), length);
-    auto byte = unicodeToCp437(character);
-    if (!byte || *byte < 0x20) return keyOf(extendedKey(ScanCode::Unmapped), length);
-    return keyOf(characterKey(*byte), length);
+    return keyOf(typedCharacterKey(character), length);
 }
 
 MatchResult matchUtf8(std::string_view bytes) {

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "common/utf8.h"
-#include "console/cp437.h"
 
 namespace {
 
@@ -160,7 +159,8 @@ std::optional<Key> pcKeyOf(const BrowserKeyEvent& event) {
     const bool altGr = event.ctrl && event.alt;
     if (event.ctrl && !altGr) return ctrlCharacterOf(event, *typed);
     if (event.alt && !altGr) return altCharacterOf(event, *typed);
+    // Controls come only as pasted text, where they are dropped as a
+    // terminal's bracketed paste drops them; line ends and Tab come as their keys.
     if (*typed < 0x20 || *typed == 0x7F) return std::nullopt;
-    if (auto byte = unicodeToCp437(*typed)) return characterKey(*byte);
-    return extendedKey(ScanCode::Unmapped);
+    return typedCharacterKey(*typed);
 }

@@ -22,5 +22,6 @@ struct BrowserKeyEvent {
 // no code for, and the browser's own keys: reload, history, address bar,
 // find, print, developer tools, full screen, tabs and windows): those stay
 // the browser's. A character without a code page
-// 437 byte is a key (ScanCode::Unmapped), refused by the screens with the beep.
+// 437 byte is a key (ScanCode::Unmapped), refused by the screens with the
+// beep, and so is a glyph of codes 1-31 (♥ is never Ctrl-C).
 std::optional<Key> pcKeyOf(const BrowserKeyEvent& event);

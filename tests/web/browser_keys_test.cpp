@@ -194,4 +194,48 @@ TEST(BrowserKeys, TheBrowsersOwnKeysAreLeftToIt) {
     for (const Case& c : cases) check(c);
 }
 
+// The glyphs of codes 1-31, typed on a layout that has them or pasted (a
+// character of the text, no code): refused as the Unmapped key, never the
+// control keys of their bytes.
+TEST(BrowserKeys, GlyphsOfTheControlCodesAreNoControlKeys) {
+    const std::optional<Key> unmapped = scan(ScanCode::Unmapped);
+    const Case cases[] = {
+        {"heart typed, not Ctrl-C", "\u2665", "KeyH", kNone, unmapped},
+        {"heart pasted", "\u2665", "", kNone, unmapped},
+        {"heart through AltGr", "\u2665", "KeyH", kAltGr, unmapped},
+        {"note typed, not Enter", "\u266a", "KeyN", kNone, unmapped},
+        {"note pasted", "\u266a", "", kNone, unmapped},
+        {"left arrow typed, not Esc", "\u2190", "KeyY", kAltGr, unmapped},
+        {"left arrow pasted", "\u2190", "", kNone, unmapped},
+        {"inverse bullet pasted, not Backspace", "\u25d8", "", kNone, unmapped},
+        {"smiley pasted, not Ctrl-A", "\u263a", "", kNone, unmapped},
+        {"circle pasted, not Tab", "\u25cb", "", kNone, unmapped},
+        {"inverse circle pasted, not Ctrl-J", "\u25d9", "", kNone, unmapped},
+        {"down triangle pasted, not Ctrl-_", "\u25bc", "", kNone, unmapped},
+        {"Shift with the heart", "\u2665", "KeyH", kShift, unmapped},
+        // The house of byte 127 and the rest of the code page type their bytes.
+        {"house pasted", "\u2302", "", kNone, character(0x7F)},
+        {"a grave pasted", "\u00e0", "", kNone, character(0x85)},
+        {"no-break space pasted", "\u00a0", "", kNone, character(0xFF)},
+        {"letter pasted", "a", "", kNone, character('a')},
+        {"a C1 control pasted has no byte", "\u0085", "", kNone, unmapped},
+    };
+    for (const Case& c : cases) check(c);
+}
+
+// Controls reach the key table only as characters of a pasted text (the
+// page hands line ends and Tab over as their keys): dropped, as a terminal's
+// bracketed paste drops them.
+TEST(BrowserKeys, PastedControlsAreDropped) {
+    const Case cases[] = {
+        {"Ctrl-C's control", "\x03", "", kNone, kNotTaken},
+        {"escape", "\x1b", "", kNone, kNotTaken},
+        {"backspace", "\b", "", kNone, kNotTaken},
+        {"a bare carriage return", "\r", "", kNone, kNotTaken},
+        {"DEL", "\x7f", "", kNone, kNotTaken},
+        {"NUL, cut to an empty key", "", "", kNone, kNotTaken},
+    };
+    for (const Case& c : cases) check(c);
+}
+
 }  // namespace

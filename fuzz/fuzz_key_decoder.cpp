@@ -7,7 +7,6 @@
 // bytes are split into reads changes nothing.
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -23,32 +22,6 @@ namespace {
 // An ESC and a sequence cut at its longest: the most that may wait undecoded.
 constexpr std::size_t kMaxWaiting = kMaxSequenceBytes + 1;
 constexpr int kLongQuiet = 10000;
-
-// The scan codes the enhanced PC keyboard reports with character code
-// 0: Alt keys, Shift-Tab, the function keys with their Shift, Ctrl and Alt
-// forms, the cursor block with Ctrl and Alt, Ctrl-Space. Scan 0 is Ctrl-Break, which no
-// terminal byte sequence stands for.
-constexpr std::array<bool, 256> pcScanCodes() {
-    std::array<bool, 256> valid{};
-    auto range = [&valid](int first, int last) {
-        for (int s = first; s <= last; ++s) valid[static_cast<std::size_t>(s)] = true;
-    };
-    range(0x01, 0x01);                                // Alt-Esc
-    range(ScanCode::CtrlSpace, ScanCode::CtrlSpace);  // Ctrl-Space, the terminal's byte 0
-    range(0x0E, 0x1C);                                // Alt-Backspace, Shift-Tab, Alt Q-P, Alt-[ ], Alt-Enter
-    range(0x1E, 0x29);                                // Alt A-L ; ' `
-    range(0x2B, 0x35);                                // Alt \ Z-M , . /
-    range(0x37, 0x37);                                // Alt keypad *
-    range(0x3B, 0x44);                                // F1-F10
-    range(0x47, 0x53);                                // cursor block, keypad
-    range(0x54, 0x99);  // Shift/Ctrl/Alt F1-F10, Ctrl cursor keys, Alt 1-=, F11, F12, Ctrl keypad
-    range(0x9B, 0x9B);  // Alt-Left
-    range(0x9D, 0x9D);  // Alt-Right
-    range(0x9F, 0xA6);  // Alt End, Down, PgDn, Ins, Del, keypad /, Tab, keypad Enter
-    range(ScanCode::Unmapped, ScanCode::Unmapped);  // a character without a code page 437 byte
-    return valid;
-}
-constexpr std::array<bool, 256> kPcScanCodes = pcScanCodes();
 
 struct Read {
     std::string_view bytes;
@@ -71,7 +44,9 @@ void checkKey(const Key& key) {
     if (key.code != 0) {
         fuzzCheck(key.scan == 0, "a character key carries no scan code");
     } else {
-        fuzzCheck(kPcScanCodes[key.scan], "a key without a character has a PC scan code");
+        fuzzCheck(isPcScanCode(key.scan), "a key without a character has a PC scan code");
+        // Ctrl-Break is the Pause key with Ctrl, which no terminal sends.
+        fuzzCheck(key.scan != ScanCode::Break, "no byte sequence is Ctrl-Break");
     }
 }
 

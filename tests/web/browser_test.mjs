@@ -452,6 +452,54 @@ test('pasted text arrives as typed keys, line ends as Enter', async () => {
   await close();
 });
 
+// The glyphs of codes 1-31 are characters, not the control keys of their
+// bytes: typed or pasted into a field, each is refused with the bell, as the
+// console refuses any character without a key (the script's {Unmapped}),
+// and the run goes on. As their bytes ♥ would break the run (Ctrl-C), ☺
+// type itself, ◘ rub out the 3, ← clear the field and ♪ answer it.
+test('glyphs of the control codes, typed or pasted, are refused and the run goes on', async () => {
+  const run = expected('glyph_run');
+  const glyphs = ['\u2665', '\u263a', '\u25d8', '\u2190', '\u266a'];
+  const asGlyphs = (keys) => {
+    let next = 0;
+    return keys.map((key) => (key === kKeyNames.Unmapped ? glyphs[next++] : key));
+  };
+  assert.equal(run.batches.at(-1).filter((key) => key === kKeyNames.Unmapped).length, glyphs.length);
+  assert.ok(run.bells.at(-1) >= glyphs.length, 'the console refuses each of them');
+  for (const how of ['typed', 'pasted']) {
+    const { page, errors, close } = await openPage(browser, `${served.url}index.html`, { still: true });
+    // A key of a layout that types the glyph: playwright knows none, the browser's input does.
+    const session = await page.context().newCDPSession(page);
+    const press = async (key) => {
+      if (!glyphs.includes(key)) return page.keyboard.press(key);
+      await session.send('Input.dispatchKeyEvent', { type: 'keyDown', key, text: key, unmodifiedText: key });
+      await session.send('Input.dispatchKeyEvent', { type: 'keyUp', key });
+    };
+    await waitUntilIdle(page, 1);
+    for (const [stop, keys] of run.batches.entries()) {
+      if (stop === 0) continue;
+      const waitsBefore = (await pageState(page)).waits;
+      const sent = stop === run.batches.length - 1 ? asGlyphs(keys) : keys;
+      if (how === 'pasted' && stop === run.batches.length - 1) {
+        await page.evaluate((pasted) => {
+          const data = new DataTransfer();
+          data.setData('text/plain', pasted);
+          dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, cancelable: true, bubbles: true }));
+        }, sent.map((key) => (key === 'Enter' ? '\n' : key)).join(''));
+      } else {
+        for (const key of sent) await press(key);
+      }
+      await waitUntilIdle(page, waitsBefore + 1);
+    }
+    const state = await pageState(page);
+    assert.equal(state.ended, null, `${how}: the run goes on`);
+    assertSamePixels(await canvasPixels(page), run.image(run.stops - 1), `${how}: the next field`);
+    assert.equal(state.bells, run.bells.at(-1), how);
+    assert.deepEqual(errors, [], how);
+    await close();
+  }
+});
+
 // 100 KB of digits into a field that holds far fewer: it ends as the
 // console ends it, with as many bells, the keys handed over in slices.
 test('a 100 KB paste ends the field as the console ends it', async () => {

@@ -223,8 +223,10 @@ window.reattanzePage = (() => {
     if (send(event.key, event.code, modifiersOf(event))) event.preventDefault();
   }
 
-  // Text typed or pasted, as the keys that type it: line ends as Enter, a
-  // character as itself (a key event's key, no code, no modifier).
+  // Text typed or pasted, as the keys that type it: line ends as Enter (a
+  // terminal sends each as CR), a tab as Tab, a character as itself (a key
+  // event's key, no code, no modifier), which the key table takes as a
+  // terminal's paste: other controls dropped, characters without a key refused.
   function keysOfText(text) {
     const keys = Array.from(text.replace(/\r\n?/g, '\n'));
     for (let at = 0; at < keys.length; at++) {

@@ -7,7 +7,6 @@
 
 #include "common/ascii_text.h"
 #include "common/utf8.h"
-#include "console/cp437.h"
 
 namespace {
 

@@ -274,12 +274,16 @@ TEST(SessionModes, ASignalIgnoredAtTheStartStaysIgnored) {
 
 // The program writes to a terminal that does not block it through a file
 // description of its own. Where it cannot open one (no /proc/self/fd, no
-// /dev/tty; here hidden in a mount namespace), it writes to the one it shares
+// /dev/tty; here hidden in a mount namespace for root, and for another user
+// by a terminal that is not the controlling one and whose device has no
+// permissions left), it writes to the one it shares
 // with its parent, whose flags it must not change: O_NONBLOCK left there
 // would break the shell's next reads, and a SIGKILL leaves no chance to
 // take it back.
 TEST(SharedTerminal, ItsFileDescriptionFlagsStayAsTheyWere) {
-    const bool namespaces = std::system("unshare -m --propagation private true 2>/dev/null") == 0;
+    // Root opens a device whatever its permissions: it needs the names hidden.
+    const bool root = ::geteuid() == 0;
+    const bool namespaces = root && std::system("unshare -m --propagation private true 2>/dev/null") == 0;
     struct Case {
         const char* name;
         bool hidden;  // the terminal cannot be opened again
@@ -292,12 +296,13 @@ TEST(SharedTerminal, ItsFileDescriptionFlagsStayAsTheyWere) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.hidden && !namespaces) {
-            ADD_FAILURE() << "unshare -m is needed to hide the terminal's names";
+        if (c.hidden && root && !namespaces) {
+            ADD_FAILURE() << "unshare -m is needed to hide the terminal's names from root";
             continue;
         }
         PtyJobOptions options = programIn("xterm-256color");
-        if (c.hidden) {
+        options.unreachableByName = c.hidden && !root;
+        if (c.hidden && root) {
             options.argv = {"/usr/bin/unshare", "-m", "--propagation", "private", "/bin/sh", "-c",
                             "mount -t tmpfs none /proc/$$/fd && mount --bind /dev/null /dev/tty && exec \"$0\"",
                             REATTANZE_BINARY};

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -62,19 +63,26 @@ bool writeAll(int fd, const void* data, std::size_t length) {
 }
 
 // In the forked leader: only system calls from here on.
-[[noreturn]] void leadTheSession(int slave, int master, int report, char* const* argv, char* const* envp) {
+[[noreturn]] void leadTheSession(int slave, int master, int report, bool unreachableByName, char* const* argv,
+                                  char* const* envp) {
     ::close(master);
     // SIGQUIT ends the program without a core file in the test's folder.
     struct rlimit noCore {};
     ::setrlimit(RLIMIT_CORE, &noCore);
     ::setsid();
-    ::ioctl(slave, TIOCSCTTY, 0);
+    if (unreachableByName) {
+        ::fchmod(slave, 0);
+    } else {
+        ::ioctl(slave, TIOCSCTTY, 0);
+    }
     const pid_t child = ::fork();
     if (child == 0) {
         ::setpgid(0, 0);
-        ::signal(SIGTTOU, SIG_IGN);
-        ::tcsetpgrp(slave, ::getpid());
-        ::signal(SIGTTOU, SIG_DFL);
+        if (!unreachableByName) {
+            ::signal(SIGTTOU, SIG_IGN);
+            ::tcsetpgrp(slave, ::getpid());
+            ::signal(SIGTTOU, SIG_DFL);
+        }
         ::dup2(slave, 0);
         ::dup2(slave, 1);
         ::dup2(slave, 2);
@@ -122,7 +130,7 @@ PtyJob::PtyJob(const PtyJobOptions& options) : deviceAttributesReply_(options.de
     // The report pipe's write end must outlive exec in the leader only.
     ::fcntl(report[1], F_SETFD, 0);
     leader_ = ::fork();
-    if (leader_ == 0) leadTheSession(slave_, master_, report[1], argv.data(), envp.data());
+    if (leader_ == 0) leadTheSession(slave_, master_, report[1], options.unreachableByName, argv.data(), envp.data());
     ::close(report[1]);
     reports_ = report[0];
     if (leader_ < 0) return;

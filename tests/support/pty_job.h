@@ -29,6 +29,10 @@ struct PtyJobOptions {
     std::string deviceAttributesReply = "\x1b[?62;22c";
     int columns = 80;
     int rows = 25;
+    // The terminal cannot be opened again by name: it is not the program's
+    // controlling terminal (no /dev/tty) and its device has no permissions
+    // left (no /proc/self/fd/N, for any user but root).
+    bool unreachableByName = false;
 };
 
 // How the program stands, as its parent saw it.

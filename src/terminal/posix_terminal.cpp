@@ -68,7 +68,9 @@ bool PosixTerminal::start() {
     if (!isLinuxConsole(environment_)) probe();
     fillProbedTraits(traits_, probe_.replies, environment_);
     if (palette_ == Palette::Terminal) traits_.colours = ColourMode::Sgr16;
-    traits_.cursorColour = takesCursorColour(probe_.replies, environment_);
+    // With the theme's colours the cursor keeps the theme's own too: the
+    // program knows the RGB of the PC's colours only.
+    traits_.cursorColour = palette_ == Palette::Pc && takesCursorColour(probe_.replies, environment_);
     if (!charset_.utf8) traits_.charset = &charset_;
     renderer_ = Renderer(probe_.replies.cursorShape);
     refreshSize();

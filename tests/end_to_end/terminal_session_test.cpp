@@ -227,6 +227,22 @@ TEST(SessionModes, KeypadAndCursorColourAreGivenBackOnEveryWayOut) {
 // Every signal whose default action ends the process: the terminal is given
 // back first, and the program then ends by that very signal, so that its
 // parent sees the real cause.
+// With the terminal's own colours the page is in the theme's, whose RGB the
+// program does not know: the cursor keeps the terminal's colour too.
+TEST(SessionModes, TheThemesColoursLeaveTheCursorColourAlone) {
+    PtyJobOptions options = programInVte();
+    options.argv.push_back("--colors=terminal");
+    PtyJob job(options);
+    ASSERT_NO_FATAL_FAILURE(reachTheStackingField(job));
+    job.type("0.9");
+    ASSERT_TRUE(stackingFieldShows(job, "0.9"));
+    EXPECT_EQ(keypadOn(job), true) << "the keypad is the program's as with the PC's colours";
+    ASSERT_EQ(kill(job.pid(), SIGTERM), 0);
+    ASSERT_TRUE(job.waitForChange(kEndBoundMs).has_value());
+    EXPECT_EQ(job.output().find(kSetCursorColour), std::string::npos);
+    EXPECT_EQ(job.output().find(kOwnCursorColour), std::string::npos);
+}
+
 TEST(SessionModes, EverySignalThatEndsTheProgramRestoresTheTerminalFirst) {
     struct Case {
         const char* name;

@@ -385,10 +385,11 @@ SplitSequence splitControlSequence(std::string_view bytes) {
 
 // Replies: private sequences (device attributes, mode reports, kitty
 // keyboard flags), window reports (t), cursor position reports (r;c R;
-// xterm's Shift-F3 as CSI 1;2R looks the same and goes with them), and
-// ANSI mode reports ($ y).
+// xterm's Shift-F3 as CSI 1;2R looks the same and goes with them), device
+// status reports (CSI 0 n, the answer that paces the frames) and ANSI mode
+// reports ($ y).
 bool isReply(const ControlSequence& sequence) {
-    return sequence.marker != 0 || sequence.final == 't' ||
+    return sequence.marker != 0 || sequence.final == 't' || sequence.final == 'n' ||
            (sequence.final == 'R' && sequence.scan.parameters.count == 2) ||
            (sequence.final == 'y' && sequence.intermediates.ends_with('$'));
 }

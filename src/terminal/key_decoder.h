@@ -19,10 +19,10 @@
 // - Ctrl-Space (byte 0) as the PC's key with code 0 and scan code 3;
 // - bracketed paste (CSI 200~ … CSI 201~): its inside is text only;
 // - terminal replies (device attributes, mode and setting reports, window
-//   reports, cursor position reports, kitty graphics answers): taken out whole,
-//   split into their parts and kept for takeReply; a malformed one (a number
-//   too large to be one, or a parameter byte after an intermediate, as a
-//   minus sign is) is dropped whole;
+//   reports, cursor position and device status reports, kitty graphics
+//   answers): taken out whole, split into their parts and kept for
+//   takeReply; a malformed one (a number too large to be one, or a parameter
+//   byte after an intermediate, as a minus sign is) is dropped whole;
 // Any other escape sequence is swallowed whole, so no part of it is typed.
 
 #include <cstddef>

@@ -348,6 +348,8 @@ const ReplyCase kReplyCases[] = {
     {"cursor position", "\x1b[12;40R"},
     {"cursor position on row 1 (xterm's Shift-F3 reads the same)", "\x1b[1;2R"},
     {"kitty keyboard flags", "\x1b[?0u"},
+    {"device status: ready", "\x1b[0n"},
+    {"device status: malfunction", "\x1b[3n"},
 };
 
 TEST(KeyDecoder, TerminalRepliesAreTakenOutWholeAndKept) {

@@ -74,7 +74,13 @@ bool PosixTerminal::start() {
     if (!charset_.utf8) traits_.charset = &charset_;
     renderer_ = Renderer(probe_.replies.cursorShape);
     refreshSize();
-    writeToTerminal(out_, startSequence(traits_));
+    // A terminal that answered the queries is asked after the start
+    // sequence too: its answer comes at once, and tells early whether the
+    // terminal answers status requests.
+    pacing_ = startPacing(probe_.finished);
+    std::string startBytes = startSequence(traits_);
+    if (pacing_.asking) startBytes += kStatusRequest;
+    if (writeToTerminal(out_, startBytes) && pacing_.asking) noteRequestSent(pacing_, monotonicMs());
     updateRestoreBytes();
     return true;
 }
@@ -163,24 +169,47 @@ void PosixTerminal::updateRestoreBytes() {
     setRestoreBytes(out_, restoreBytes_, cutRestoreBytes_);
 }
 
-void PosixTerminal::writeFrame(const Display& display) {
+// The frame, and after a frame of an animation the status request that
+// tells when the terminal has taken it, in one write.
+void PosixTerminal::writeFrame(const Display& display, FrameRole role) {
+    unsent_ = false;
     std::string frame = std::move(bells_);
     bells_.clear();
-    frame += renderFrame(renderer_, display, traits_, window_.columns, window_.rows);
+    const std::string cells = renderFrame(renderer_, display, traits_, window_.columns, window_.rows);
+    frame += cells;
     updateRestoreBytes();
+    if (frame.empty()) return;
+    const bool asks = !cells.empty() && requestFollows(pacing_, role);
+    if (asks) frame += kStatusRequest;
     // A frame cut short (a stop came in the middle) left the terminal showing
     // something the renderer does not know: the next frame draws everything.
-    if (!frame.empty() && !writeToTerminal(out_, frame)) {
+    if (!writeToTerminal(out_, frame)) {
         forceFullRedraw(renderer_);
         updateRestoreBytes();
+        return;
     }
+    if (asks) noteRequestSent(pacing_, monotonicMs());
+}
+
+// A frame held back is not rendered: the renderer still knows what the
+// terminal shows, so the frame that goes later brings it all the way.
+void PosixTerminal::sendDueFrame(FrameRole role) {
+    if (closed_ || !unsent_ || last_ == nullptr) return;
+    if (frameGoesNow(pacing_, role, monotonicMs())) writeFrame(*last_, role);
+}
+
+int PosixTerminal::pacedWait(int timeoutMs) const {
+    if (!unsent_) return timeoutMs;
+    const int change = msUntilPacingChanges(pacing_, monotonicMs());
+    if (change < 0) return timeoutMs;
+    return timeoutMs < 0 ? change : std::min(timeoutMs, change);
 }
 
 void PosixTerminal::present(const Display& display) {
     if (closed_) return;
     last_ = &display;
+    unsent_ = true;
     handleSignals();
-    writeFrame(display);
 }
 
 void PosixTerminal::handleSignals() {
@@ -191,12 +220,14 @@ void PosixTerminal::handleSignals() {
     forceFullRedraw(renderer_);
     updateRestoreBytes();
     if (pending.continued) {
-        // The terminal was given back cooked at the stop.
+        // The terminal was given back cooked at the stop, and whatever read
+        // it meanwhile may have taken the replies.
+        forgetRequests(pacing_);
         resumeRawMode();
         writeToTerminal(out_, startSequence(traits_));
     }
     refreshSize();
-    if (last_ != nullptr) writeFrame(*last_);
+    if (last_ != nullptr) writeFrame(*last_, FrameRole::Standing);
 }
 
 [[noreturn]] void PosixTerminal::hangUp() {
@@ -225,9 +256,13 @@ void PosixTerminal::decodeKeys() {
     const std::int64_t idle = monotonicMs() - lastByteMs_;
     const int idleMs = idle > 1000000 ? 1000000 : static_cast<int>(idle);
     while (std::optional<Key> key = nextKey(decoder_, idleMs)) keys_.push_back(*key);
-    // Replies after the start-up queries are late answers; nothing asks for more.
+    // Other replies after the start-up queries are late answers; nothing asks for more.
     while (std::optional<TerminalReply> reply = takeReply(decoder_)) {
-        if (probing_) probeQueries_ += takeProbeReply(probe_, *reply, environment_);
+        if (probing_) {
+            probeQueries_ += takeProbeReply(probe_, *reply, environment_);
+        } else if (isStatusReply(*reply)) {
+            noteStatusReply(pacing_);
+        }
     }
 }
 
@@ -260,13 +295,14 @@ void PosixTerminal::waitForInput(int timeoutMs) {
     for (;;) {
         handleSignals();
         decodeKeys();
+        sendDueFrame(FrameRole::Standing);
         if (!keys_.empty()) return;
         int wait = -1;
         if (timeoutMs >= 0) {
             wait = remainingMs(deadline);
             if (wait == 0) return;
         }
-        waitOnce(wait);
+        waitOnce(pacedWait(wait));
     }
 }
 
@@ -277,20 +313,57 @@ void PosixTerminal::ringBell() {
 
 // The pause reads the terminal too: keys typed meanwhile are decoded as they
 // arrive, and wait in order for their turn.
+// A frame the terminal has not room for yet goes as soon as a reply makes
+// room within the pause, or is passed over for the next one.
 void PosixTerminal::pause(int milliseconds) {
-    if (closed_ || milliseconds <= 0) return;
+    if (closed_) return;
+    sendDueFrame(FrameRole::Passing);
+    if (milliseconds <= 0) return;
     const std::int64_t deadline = monotonicMs() + milliseconds;
     for (;;) {
         handleSignals();
         const int wait = remainingMs(deadline);
         if (wait == 0) return;
-        waitOnce(wait);
+        waitOnce(pacedWait(wait));
+        decodeKeys();
+        sendDueFrame(FrameRole::Passing);
+    }
+}
+
+// Reads the terminal until it owes no status reply, or until the deadline;
+// keys typed now are not for the run any more.
+void PosixTerminal::takeOwedReplies(std::int64_t deadline) {
+    for (;;) {
+        const std::int64_t now = monotonicMs();
+        notePacingTime(pacing_, now);
+        if (!repliesOwed(pacing_)) return;
+        int wait = remainingMs(deadline);
+        if (wait == 0) return;
+        const int change = msUntilPacingChanges(pacing_, now);
+        if (change >= 0 && change < wait) wait = std::max(change, 1);
+        pollfd p{in_, POLLIN, 0};
+        const int r = ::poll(&p, 1, wait);
+        if (r < 0 && errno != EINTR) return;
+        if (r > 0 && !readInput()) return;  // the terminal is gone
         decodeKeys();
     }
 }
 
+// The last display goes whole after the frames before it, or at the
+// deadline whatever they do; then the replies still owed are read, so that
+// none reaches the shell.
+void PosixTerminal::sendLastFrame() {
+    const std::int64_t deadline = monotonicMs() + kLastRepliesLimitMs;
+    if (unsent_ && last_ != nullptr) {
+        takeOwedReplies(deadline);
+        writeFrame(*last_, FrameRole::Standing);
+    }
+    takeOwedReplies(deadline);
+}
+
 void PosixTerminal::close() {
     if (closed_) return;
+    if (started_) sendLastFrame();
     closed_ = true;
     if (!started_) return;
     if (!bells_.empty()) writeToTerminal(out_, bells_);

@@ -10,6 +10,11 @@
 // decoded with the time it arrived, so that an Esc typed during the title
 // stays apart from the key typed after it. readKey only hands out what has
 // been decoded.
+//
+// present only notes the display: the call after it says what the frame is
+// (pause: a frame of an animation; waitForInput, close: one the program
+// waits on), and the frame pacing (frame_pacing.h) then says whether it goes
+// now, later in the wait, or is replaced by a newer one.
 
 #include <cstdint>
 #include <deque>
@@ -17,6 +22,7 @@
 #include <string>
 
 #include "console/platform.h"
+#include "terminal/frame_pacing.h"
 #include "terminal/key_decoder.h"
 #include "terminal/locale_charset.h"
 #include "terminal/renderer.h"
@@ -55,7 +61,16 @@ private:
     void decodeKeys();
     void handleSignals();
     void refreshSize();
-    void writeFrame(const Display& display);
+    // The display presented last, where it has not gone yet and may go now.
+    void sendDueFrame(FrameRole role);
+    void writeFrame(const Display& display, FrameRole role);
+    // A wait for input of up to timeoutMs that also ends when the pacing
+    // may let a held frame go.
+    int pacedWait(int timeoutMs) const;
+    // At the end: the last display goes whatever the pacing says, and the
+    // replies still owed are read, each with a bounded wait.
+    void sendLastFrame();
+    void takeOwedReplies(std::int64_t deadline);
     void updateRestoreBytes();
     [[noreturn]] void hangUp();
 
@@ -79,4 +94,6 @@ private:
     std::string restoreBytes_;       // armed for the way out
     std::string cutRestoreBytes_;    // the same after a frame cut short
     const Display* last_ = nullptr;  // redrawn in full after a resize or a stop
+    bool unsent_ = false;            // last_ has been presented and not yet sent
+    FramePacing pacing_;
 };

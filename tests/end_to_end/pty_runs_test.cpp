@@ -1,7 +1,8 @@
 // The real program in a pseudo-terminal that the test plays byte for byte:
-// a terminal that stops reading, a terminal that answers the start-up queries
-// late, a terminal that answers as rxvt-unicode does, a locale that is not
-// UTF-8, and a terminal that cannot address the cursor.
+// a terminal that stops reading, one that reads slowly, a terminal that
+// answers the start-up queries late, a terminal that answers as rxvt-unicode
+// does, a locale that is not UTF-8, and a terminal that cannot address the
+// cursor.
 
 #include <signal.h>
 #include <time.h>
@@ -261,6 +262,101 @@ TEST(NotUtf8Locale, ThePageKeepsItsShapeInAsciiAndTheGraphicsSet) {
     ASSERT_TRUE(signalAndWait(job, SIGTERM).has_value());
     job.readWaiting();
     EXPECT_NE(job.output().find(kAsciiCharset, before), std::string::npos) << "ASCII again on the way out";
+}
+
+// Where bytes may go to libvterm: not inside a UTF-8 character, which it
+// does not take in two writes.
+std::size_t wholeCharactersEnd(const std::string& bytes) {
+    for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+        const auto b = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if ((b & 0xC0) == 0x80) continue;  // a continuation byte
+        const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        return length > back ? bytes.size() - back : bytes.size();
+    }
+    return bytes.size();
+}
+
+// Reads as a slow terminal does, a few bytes at a time, feeding the
+// emulator and sending back its answers to status requests once it has
+// taken the bytes before them, until nothing has come for quietMs. The
+// answers sent back.
+int readSlowlyUntilQuiet(PtyJob& job, VirtualTerminal& vt, int quietMs) {
+    constexpr std::string_view kReady = "\x1b[0n";
+    int answered = 0;
+    std::size_t fed = 0;
+    for (int quiet = 0; quiet < quietMs;) {
+        const long n = job.readPiece(16, 10);
+        if (n < 0) break;
+        if (n == 0) {
+            quiet += 10;
+            continue;
+        }
+        quiet = 0;
+        const std::size_t end = wholeCharactersEnd(job.output());
+        vt.feed(std::string_view(job.output()).substr(fed, end - fed));
+        fed = end;
+        const std::string answers = vt.takeAnswers();
+        for (std::size_t at = answers.find(kReady); at != std::string::npos; at = answers.find(kReady, at + 1)) {
+            job.type(kReady);
+            ++answered;
+        }
+        sleepMs(2);
+    }
+    return answered;
+}
+
+void readUntilQuiet(PtyJob& job) {
+    for (std::size_t before = 0; before != job.output().size();) {
+        before = job.output().size();
+        job.readFor(300);
+    }
+}
+
+// Cell by cell as they look: a blank's foreground and a full block's
+// background show nowhere, and a frame may leave either as it was.
+void expectTheSameScreen(const VirtualTerminal& shown, const VirtualTerminal& want) {
+    int differ = 0;
+    for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            if (looksSame(shown.cell(row, column), want.cell(row, column))) continue;
+            if (++differ <= 3) ADD_FAILURE() << "cell " << row << "," << column << " differs";
+        }
+    }
+    EXPECT_EQ(differ, 0);
+}
+
+// A terminal that takes the output far more slowly than the title makes it
+// gets fewer frames, yet the finished title and then the presentation page
+// it shows are exactly those of a terminal that took every frame (this
+// one does not answer status requests, so it gets them all).
+TEST(SlowTerminal, SkippedFramesLoseNothingOfTheTitleOrThePage) {
+    PtyJob everyFrame(programIn("xterm-256color"));
+    ASSERT_TRUE(everyFrame.started());
+    ASSERT_TRUE(everyFrame.readUntil("\x1b[?2004h", kStartLimitMs));
+    readUntilQuiet(everyFrame);
+    VirtualTerminal want(80, 25);
+    want.feed(everyFrame.output());
+
+    PtyJob slow(programIn("xterm-256color"));
+    ASSERT_TRUE(slow.started());
+    VirtualTerminal shown(80, 25);
+    const int answered = readSlowlyUntilQuiet(slow, shown, 1000);
+    EXPECT_GT(answered, 0) << "the terminal answered the program's status requests";
+    EXPECT_LT(slow.output().size(), everyFrame.output().size()) << "frames of the title were skipped";
+    {
+        SCOPED_TRACE("the finished title");
+        expectTheSameScreen(shown, want);
+    }
+
+    everyFrame.type("x");
+    ASSERT_TRUE(everyFrame.readUntil("PRESENTAZIONE", kStartLimitMs));
+    readUntilQuiet(everyFrame);
+    VirtualTerminal wantPage(80, 25);
+    wantPage.feed(everyFrame.output());
+    slow.type("x");
+    readSlowlyUntilQuiet(slow, shown, 1000);
+    SCOPED_TRACE("the presentation page");
+    expectTheSameScreen(shown, wantPage);
 }
 
 // No cursor addressing: one line on stderr saying why, exit status 1, and

@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -153,12 +154,12 @@ PtyJob::~PtyJob() {
     }
 }
 
-long PtyJob::readOnce(int timeoutMs) {
+long PtyJob::readOnce(int timeoutMs, std::size_t maxBytes) {
     pollfd p{master_, POLLIN, 0};
     const int r = ::poll(&p, 1, timeoutMs);
     if (r <= 0) return 0;
     char buffer[65536];
-    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+    const ssize_t n = ::read(master_, buffer, std::min(sizeof buffer, maxBytes));
     if (n <= 0) return -1;
     output_.append(buffer, static_cast<std::size_t>(n));
     for (std::size_t at = output_.find(kDeviceAttributesQuery, answeredUpTo_); at != std::string::npos;

@@ -13,6 +13,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +61,9 @@ public:
     bool readUntil(std::string_view text, int limitMs, std::size_t from = 0);
     // Reads whatever is waiting now (the terminal reads again).
     void readWaiting();
+    // One read of at most maxBytes, waiting up to timeoutMs (a slow
+    // terminal): the bytes read, 0 when none came, -1 when the terminal is closed.
+    long readPiece(std::size_t maxBytes, int timeoutMs) { return readOnce(timeoutMs, maxBytes); }
     const std::string& output() const { return output_; }
 
     bool type(std::string_view keys);
@@ -80,7 +84,7 @@ public:
     std::string inputLeftForTheShell();
 
 private:
-    long readOnce(int timeoutMs);
+    long readOnce(int timeoutMs, std::size_t maxBytes = 65536);
 
     pid_t pid_ = -1;
     pid_t leader_ = -1;

@@ -59,6 +59,13 @@ public:
         vterm_input_write(vt_, kept.data(), kept.size());
     }
 
+    // What the emulator answers to what it was fed (status reports and the like).
+    std::string takeAnswers() {
+        std::string out(vterm_output_get_buffer_current(vt_), '\0');
+        out.resize(vterm_output_read(vt_, out.data(), out.size()));
+        return out;
+    }
+
     // 1-based; colours as PC colours, kDefaultColour for the terminal's default.
     TerminalCell cell(int row, int column) const {
         VTermScreenCell c{};

@@ -14,6 +14,25 @@
 namespace {
 
 constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
+constexpr std::string_view kStatusRequest = "\x1b[5n";
+constexpr std::string_view kStatusReady = "\x1b[0n";
+
+// Answers each status request read since the last look.
+void answerStatusRequests(PtyChild& c) {
+    for (;;) {
+        const std::size_t request = c.output.find(kStatusRequest, c.statusScanned);
+        if (request == std::string::npos) {
+            // A request may straddle reads: its first bytes are looked at again.
+            c.statusScanned =
+                std::max(c.statusScanned, c.output.size() - std::min(c.output.size(), kStatusRequest.size() - 1));
+            return;
+        }
+        if (::write(c.master, kStatusReady.data(), kStatusReady.size()) != static_cast<ssize_t>(kStatusReady.size()))
+            return;
+        ++c.statusAnswered;
+        c.statusScanned = request + kStatusRequest.size();
+    }
+}
 
 }  // namespace
 
@@ -47,13 +66,13 @@ bool startInPty(PtyChild& c, const std::vector<std::string>& argv) {
     return true;
 }
 
-long pump(PtyChild& c, int timeoutMs) {
+long pump(PtyChild& c, int timeoutMs, std::size_t maxBytes) {
     pollfd p{c.master, POLLIN, 0};
     int r = ::poll(&p, 1, timeoutMs);
     if (r < 0 && errno == EINTR) return 0;
     if (r <= 0) return r == 0 ? 0 : -1;
     char buffer[65536];
-    ssize_t n = ::read(c.master, buffer, sizeof buffer);
+    ssize_t n = ::read(c.master, buffer, std::min(sizeof buffer, maxBytes));
     std::int64_t at = nowNs();
     if (n <= 0) return -1;  // EIO: the program has closed its side
     std::size_t before = c.output.size();
@@ -75,6 +94,7 @@ long pump(PtyChild& c, int timeoutMs) {
         if (::write(c.master, reply.data(), reply.size()) != static_cast<ssize_t>(reply.size())) break;
         c.scanned = query + kDeviceAttributesQuery.size();
     }
+    if (c.answersStatus) answerStatusRequests(c);
     return n;
 }
 

@@ -32,6 +32,11 @@ struct PtyChild {
     std::vector<std::string> roundReplies{std::string(kTextTerminalReplies)};
     std::size_t roundsAnswered = 0;
     std::size_t scanned = 0;  // output before this has been looked at for queries
+    // Device status requests (CSI 5 n) answered as a terminal does (CSI 0 n),
+    // once every byte before them has been read.
+    bool answersStatus = false;
+    std::size_t statusAnswered = 0;  // requests answered so far
+    std::size_t statusScanned = 0;   // output before this has been looked at for requests
     bool exited = false;
     int status = 0;
     struct rusage usage {};
@@ -41,9 +46,9 @@ struct PtyChild {
 // other terminals taken out of its environment.
 bool startInPty(PtyChild& c, const std::vector<std::string>& argv);
 
-// Waits up to timeoutMs for output and reads what is there: the bytes read,
-// 0 when none came, -1 when the terminal is closed.
-long pump(PtyChild& c, int timeoutMs);
+// Waits up to timeoutMs for output and reads what is there, at most
+// maxBytes: the bytes read, 0 when none came, -1 when the terminal is closed.
+long pump(PtyChild& c, int timeoutMs, std::size_t maxBytes = 65536);
 
 // Reads until no output has come for quietMs (true), or the limit passes or
 // the terminal closes (false).

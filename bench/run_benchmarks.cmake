@@ -11,6 +11,7 @@ set(benchmarks
   "title_picture_bench|${TITLE_PICTURE}|${PROGRAM}"
   "idle_bench|${IDLE}|${PROGRAM}"
   "start_bench|${START}|${PROGRAM}|${NCURSES_START}|${VALGRIND}"
+  "slow_link_bench|${SLOW_LINK}|${PROGRAM}"
   "syscall_bench|${SYSCALLS}|${STRACE}|${PROGRAM}"
   "micro_bench|${MICRO}|--benchmark_min_time=0.2"
   "table_bench|${TABLE}|--benchmark_min_time=0.5|${PROGRAM}|${VALGRIND}"

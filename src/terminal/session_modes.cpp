@@ -41,9 +41,9 @@ void setCursorColour(int& shown, int pcColour, std::string& out) {
     assert(pcColour >= 0 && pcColour <= 15);
     if (shown == pcColour) return;
     const Rgb& c = kPcColours[static_cast<std::size_t>(pcColour)];
-    char spec[32];
-    std::snprintf(spec, sizeof spec, "\x1b]12;rgb:%02x/%02x/%02x\x1b\\", c.red, c.green, c.blue);
-    out += spec;
+    char sequence[32];
+    std::snprintf(sequence, sizeof sequence, "\x1b]12;rgb:%02x/%02x/%02x\x1b\\", c.red, c.green, c.blue);
+    out += sequence;
     shown = pcColour;
 }
 

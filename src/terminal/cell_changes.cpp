@@ -101,10 +101,41 @@ BlankPlan planBlanks(const CellWriter& w, const PageRow& wanted, const PageRow& 
     return {BlankWay::Write, last};
 }
 
+// What a run of cells changes, kept to take it back where it passes the budget.
+struct RunStart {
+    bool taken = false;  // a run has been started since the writing began
+    std::size_t outSize = 0;
+    Pen pen;
+    TerminalCursor cursor;
+    bool inGraphics = false;
+    int row = -1;
+    PageRow shown{};
+};
+
+// At the start of a run (or the end of the writing): where the run before
+// took the output past the budget, and it was not the first, it is taken
+// back and the writing stops. Otherwise the state here is kept for the next.
+bool budgetStops(CellWriter& w, RunStart& run, int row, const PageRow& shown, std::string& out, bool ending) {
+    if (w.budget == 0) return false;
+    if (run.taken && run.row >= 0 && out.size() > w.budget) {
+        out.resize(run.outSize);
+        w.pen = run.pen;
+        w.cursor = run.cursor;
+        w.inGraphics = run.inGraphics;
+        w.shown[static_cast<std::size_t>(run.row)] = run.shown;
+        w.stopped = true;
+        return true;
+    }
+    if (ending) return false;
+    if (run.row >= 0) run.taken = true;
+    run = RunStart{run.taken, out.size(), w.pen, w.cursor, w.inGraphics, row, shown};
+    return false;
+}
+
 // The changed cells of one page row. `pieces` counts the places the writing
 // starts at (each reached by a cursor move, or where the cursor already is).
 void writeRow(CellWriter& w, int row, const PageRow& wanted, PageRow& shown, bool mayErase, std::string& out,
-              int& pieces) {
+              int& pieces, RunStart& run) {
     auto nextChanged = [&](int c) {
         while (c < kPageColumns && looksSame(shown[static_cast<std::size_t>(c)], wanted[static_cast<std::size_t>(c)]))
             ++c;
@@ -122,6 +153,7 @@ void writeRow(CellWriter& w, int row, const PageRow& wanted, PageRow& shown, boo
                 shown[static_cast<std::size_t>(k)] = wanted[static_cast<std::size_t>(k)];
             }
         } else {
+            if (budgetStops(w, run, row, shown, out, false)) return;
             moveTo(w.cursor, row + 1, c + 1, out);
             ++pieces;
         }
@@ -147,9 +179,11 @@ void writeRow(CellWriter& w, int row, const PageRow& wanted, PageRow& shown, boo
 
 int writeRows(CellWriter& w, const PageGrid& target, int pageRows, bool mayErase, std::string& out) {
     int pieces = 0;
-    for (int row = 0; row < pageRows; ++row)
+    RunStart run;
+    for (int row = 0; row < pageRows && !w.stopped; ++row)
         writeRow(w, row, target[static_cast<std::size_t>(row)], w.shown[static_cast<std::size_t>(row)], mayErase, out,
-                 pieces);
+                 pieces, run);
+    if (!w.stopped) budgetStops(w, run, 0, w.shown[0], out, true);
     return pieces;
 }
 
@@ -218,7 +252,8 @@ int writeChangedCells(CellWriter& w, const PageGrid& target, int pageRows, bool 
     // An erase to the end of the screen reaches past the page unless the
     // page fills the terminal; it is taken where it comes out shorter.
     const bool fills = w.terminalColumns == kPageColumns && w.terminalRows == pageRows;
-    const int from = mayErase && fills ? firstChangedTrailingBlank(w.shown, target, pageRows) : -1;
+    // With a budget, the runs go in the page's order alone.
+    const int from = mayErase && fills && w.budget == 0 ? firstChangedTrailingBlank(w.shown, target, pageRows) : -1;
     if (from < 0) return finishWriting(w, writeRows(w, target, pageRows, mayErase, out), out);
     // Both ways from the same state; the shorter one stands.
     const WriterState before = keptState(w);

@@ -20,6 +20,11 @@ struct CellWriter {
     const LocaleCharset* charset = nullptr;  // null: UTF-8
     bool inGraphics = false;                 // G0 is the DEC special graphics set (back to ASCII at the end)
     int terminalRows = 0;                    // 0: not known (the page is never erased to the screen's end)
+    // The most bytes the output may reach (0: no limit): the writing stops
+    // before the run of cells that would pass it, the first run excepted,
+    // and what it left unwritten is still different from the target.
+    std::size_t budget = 0;
+    bool stopped = false;  // the budget stopped the writing before the last change
 };
 
 // Writes every changed cell of the first pageRows rows and records them as
@@ -28,5 +33,8 @@ struct CellWriter {
 // among them may go with one erase to the end of the screen (ED). Gives the
 // number of places the writing starts at (each reached by a cursor move, or
 // where the cursor already was). With a charset, the cells hold what it
-// shows (glyphOf), and G0 is ASCII again at the end.
+// shows (glyphOf), and G0 is ASCII again at the end. With a budget, the
+// writing goes run by run (the cells from one cursor move to the next) and
+// stops where the next run would take out past it; the cells, pen and
+// cursor it leaves recorded are those of the runs written.
 int writeChangedCells(CellWriter& writer, const PageGrid& target, int pageRows, bool mayErase, std::string& out);

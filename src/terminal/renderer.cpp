@@ -313,6 +313,11 @@ std::string cursorShapeSequence(const TerminalTraits& traits, CursorShape shape,
 }
 
 std::string renderFrame(Renderer& r, const Display& d, const TerminalTraits& t, int terminalColumns, int terminalRows) {
+    return renderFramePiece(r, d, t, terminalColumns, terminalRows, 0).bytes;
+}
+
+FramePiece renderFramePiece(Renderer& r, const Display& d, const TerminalTraits& t, int terminalColumns,
+                            int terminalRows, std::size_t budget) {
     assert(d.width == kPageColumns || d.width == kPageColumns / 2);
     assert(d.rows >= 1);
     RendererState& s = r.state_;
@@ -320,7 +325,7 @@ std::string renderFrame(Renderer& r, const Display& d, const TerminalTraits& t, 
     const int rows = terminalRows > 0 ? terminalRows : kPageRows;
     followTerminal(s, t, columns, rows);
     const int needed = rowsNeeded(d);
-    if (columns < kPageColumns || rows < needed) return renderNotice(s, t, needed);
+    if (columns < kPageColumns || rows < needed) return FramePiece{renderNotice(s, t, needed), true};
     s.page.noticeShown = false;
     const int firstRow = firstShownRow(d, rows);
 
@@ -332,11 +337,12 @@ std::string renderFrame(Renderer& r, const Display& d, const TerminalTraits& t, 
     if (t.charset != nullptr) showInCharset(*t.charset, target);
     CellWriter writer{s.page.cells, s.pen, s.cursor, columns, t.charset};
     writer.terminalRows = rows;
+    if (plan.image == TitleImage::None) writer.budget = budget;
     const int pieces =
         writeChangedCells(writer, target, std::min(kPageRows - (firstRow - 1), rows), cleared.mayErase, cells);
     const bool pictureSent = sendPicture(s, d, t, plan, rows, cells);
     const bool small = !cleared.whole && !cleared.pictureGone && !pictureSent && pieces <= 1;
-    return finishFrame(s, d, t, rows, firstRow, cells, small);
+    return FramePiece{finishFrame(s, d, t, rows, firstRow, cells, small), !writer.stopped};
 }
 
 void forceFullRedraw(Renderer& renderer) {

@@ -17,6 +17,7 @@
 // cells, or 80x23 where its row 1 shows nothing and is left out
 // (page_rows.h); a smaller terminal shows a short notice.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -63,6 +64,15 @@ struct RendererState {
     int cursorColour = kTerminalCursorColour;  // the PC colour 0-15 of the terminal's cursor, or not ours
 };
 
+// A piece of a frame: at most budget bytes of its cells (whole runs, and at
+// least one), closed as a frame is (synchronized output ended, the cursor's
+// look set). The renderer records what the piece shows: the next piece, or
+// the next display, is the difference from that. A picture goes whole.
+struct FramePiece {
+    std::string bytes;
+    bool whole = true;  // the display is all shown: no piece of it is left
+};
+
 // The terminal as far as the renderer has made it so. Its state is the
 // renderer's own: only the functions below read or change it.
 class Renderer {
@@ -74,6 +84,7 @@ public:
     explicit Renderer(std::string userCursorShape) { state_.userCursorShape = std::move(userCursorShape); }
 
 private:
+    friend FramePiece renderFramePiece(Renderer&, const Display&, const TerminalTraits&, int, int, std::size_t);
     friend std::string renderFrame(Renderer&, const Display&, const TerminalTraits&, int, int);
     friend void forceFullRedraw(Renderer&);
     friend std::string endSequence(const Renderer&, const TerminalTraits&, std::string_view);
@@ -85,6 +96,9 @@ private:
 // empty when nothing visible changed. A size of 0 means not known (80x25).
 std::string renderFrame(Renderer& renderer, const Display& display, const TerminalTraits& traits, int terminalColumns,
                         int terminalRows);
+
+FramePiece renderFramePiece(Renderer& renderer, const Display& display, const TerminalTraits& traits,
+                            int terminalColumns, int terminalRows, std::size_t budget);
 
 // The next frame redraws everything (after SIGWINCH, SIGCONT, a known corruption).
 void forceFullRedraw(Renderer& renderer);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "terminal/frame_pacing.h"
 
@@ -16,8 +17,8 @@ FramePacing play(bool answersQueries, std::string_view script, std::int64_t& now
     FramePacing pacing = startPacing(answersQueries);
     for (char step : script) {
         switch (step) {
-        case 's': noteRequestSent(pacing, nowMs); break;
-        case 'r': noteStatusReply(pacing); break;
+        case 's': noteRequestSent(pacing, nowMs, 100); break;
+        case 'r': noteStatusReply(pacing, nowMs); break;
         case 'z': forgetRequests(pacing); break;
         case '+': nowMs += 100; break;
         default: ADD_FAILURE() << "no such step " << step;
@@ -64,6 +65,56 @@ TEST(FramePacing, WhichFrameGoesAfterTheRequestsAndReplies) {
     }
 }
 
+// The budget of a frame of the title after frames of so many bytes, each
+// answered so many ms after its request.
+struct SentFrame {
+    std::size_t bytes;
+    int replyAfterMs;
+};
+
+struct BudgetCase {
+    const char* name;
+    std::vector<SentFrame> frames;
+    FrameContent content;
+    std::size_t budget;  // 0: whole
+};
+
+TEST(FramePacing, TheTitleGoesInPiecesOfWhatASlowTerminalTakes) {
+    const BudgetCase cases[] = {
+        {"a terminal that keeps up: whole", {{2000, 2}, {2000, 3}, {300, 1}}, FrameContent::Title, 0},
+        {"one reply late at 960 B/s: 150 ms of it", {{480, 500}}, FrameContent::Title, 144},
+        {"the pace of the latest slow reply", {{480, 100}, {480, 500}}, FrameContent::Title, 144},
+        {"at 9600 B/s", {{4800, 500}}, FrameContent::Title, 1440},
+        {"slower than the floor's pace", {{20, 1000}}, FrameContent::Title, kPieceFloorBytes},
+        {"a fast reply after slow ones raises the pace", {{480, 500}, {480, 10}}, FrameContent::Title, 7200},
+        {"a small frame answered quickly says nothing of the pace", {{480, 500}, {10, 20}}, FrameContent::Title, 144},
+        {"a page goes whole on a slow terminal", {{480, 500}}, FrameContent::Page, 0},
+    };
+    for (const BudgetCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FramePacing pacing = startPacing(true);
+        std::int64_t now = 1000;
+        for (const SentFrame& frame : c.frames) {
+            noteRequestSent(pacing, now, frame.bytes);
+            now += frame.replyAfterMs;
+            noteStatusReply(pacing, now);
+        }
+        EXPECT_EQ(frameBudget(pacing, c.content), c.budget);
+    }
+}
+
+// Pieces go at each reply; a terminal given up on gets every frame whole.
+TEST(FramePacing, NoBudgetWithoutReplies) {
+    std::int64_t now = 1000;
+    FramePacing silent = play(false, "", now);
+    EXPECT_EQ(frameBudget(silent, FrameContent::Title), 0u) << "a terminal that did not answer the queries";
+    FramePacing givenUp = play(true, "s+++++", now);
+    EXPECT_EQ(frameBudget(givenUp, FrameContent::Title), 0u) << "no reply to the first request";
+    FramePacing waiting = startPacing(true);
+    noteRequestSent(waiting, now, 500);
+    EXPECT_EQ(frameBudget(waiting, FrameContent::Title), 0u) << "no pace is known before a reply";
+}
+
 TEST(FramePacing, AWaitEndsWhenTheFirstReplyIsOverdue) {
     std::int64_t now = 1000;
     FramePacing pacing = play(true, "s+", now);
@@ -78,7 +129,7 @@ TEST(FramePacing, AWaitEndsWhenTheFirstReplyIsOverdue) {
     FramePacing heard = play(true, "srs", later);
     EXPECT_EQ(msUntilPacingChanges(heard, later), -1) << "once heard, only a reply changes anything";
     EXPECT_TRUE(repliesOwed(heard));
-    noteStatusReply(heard);
+    noteStatusReply(heard, later);
     EXPECT_FALSE(repliesOwed(heard));
 }
 

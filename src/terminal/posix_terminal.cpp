@@ -80,7 +80,9 @@ bool PosixTerminal::start() {
     pacing_ = startPacing(probe_.finished);
     std::string startBytes = startSequence(traits_);
     if (pacing_.asking) startBytes += kStatusRequest;
-    if (writeToTerminal(out_, startBytes) && pacing_.asking) noteRequestSent(pacing_, monotonicMs());
+    if (writeToTerminal(out_, startBytes) && pacing_.asking)
+        noteRequestSent(pacing_, monotonicMs(), startBytes.size());
+    keepRepliesFromTheShell();
     updateRestoreBytes();
     return true;
 }
@@ -170,16 +172,22 @@ void PosixTerminal::updateRestoreBytes() {
 }
 
 // The frame, and after a frame of an animation the status request that
-// tells when the terminal has taken it, in one write.
-void PosixTerminal::writeFrame(const Display& display, FrameRole role) {
-    unsent_ = false;
+// tells when the terminal has taken it, in one write. Where the pacing gives
+// the title a budget, this is a piece of it; the rest stays to go, each
+// piece at the reply to the one before, unless a newer display replaces it.
+void PosixTerminal::writeFrame(const Display& display, FrameRole role, FrameWhole whole) {
     std::string frame = std::move(bells_);
     bells_.clear();
-    const std::string cells = renderFrame(renderer_, display, traits_, window_.columns, window_.rows);
-    frame += cells;
+    const FrameContent content =
+        display.mode == DisplayMode::Graphics320x200 ? FrameContent::Title : FrameContent::Page;
+    const std::size_t budget = whole == FrameWhole::Always ? 0 : frameBudget(pacing_, content);
+    const FramePiece piece =
+        renderFramePiece(renderer_, display, traits_, window_.columns, window_.rows, budget);
+    unsent_ = !piece.whole;
+    frame += piece.bytes;
     updateRestoreBytes();
     if (frame.empty()) return;
-    const bool asks = !cells.empty() && requestFollows(pacing_, role);
+    const bool asks = !piece.bytes.empty() && (requestFollows(pacing_, role) || !piece.whole);
     if (asks) frame += kStatusRequest;
     // A frame cut short (a stop came in the middle) left the terminal showing
     // something the renderer does not know: the next frame draws everything.
@@ -188,7 +196,22 @@ void PosixTerminal::writeFrame(const Display& display, FrameRole role) {
         updateRestoreBytes();
         return;
     }
-    if (asks) noteRequestSent(pacing_, monotonicMs());
+    if (asks) noteRequestSent(pacing_, monotonicMs(), frame.size());
+    keepRepliesFromTheShell();
+}
+
+// While the terminal owes status replies, a restoring signal waits for them
+// (handleSignals reads them, for a bounded time): given back to the shell,
+// the terminal would otherwise type them into its next line.
+void PosixTerminal::keepRepliesFromTheShell() {
+    const bool owed = repliesOwed(pacing_);
+    if (owed == holdingForReplies_) return;
+    holdingForReplies_ = owed;
+    if (owed) {
+        holdSignalsForReplies();
+    } else {
+        releaseSignalsAfterReplies();
+    }
 }
 
 // A frame held back is not rendered: the renderer still knows what the
@@ -196,6 +219,7 @@ void PosixTerminal::writeFrame(const Display& display, FrameRole role) {
 void PosixTerminal::sendDueFrame(FrameRole role) {
     if (closed_ || !unsent_ || last_ == nullptr) return;
     if (frameGoesNow(pacing_, role, monotonicMs())) writeFrame(*last_, role);
+    keepRepliesFromTheShell();  // a terminal given up on owes nothing
 }
 
 int PosixTerminal::pacedWait(int timeoutMs) const {
@@ -213,6 +237,12 @@ void PosixTerminal::present(const Display& display) {
 }
 
 void PosixTerminal::handleSignals() {
+    if (holdingForReplies_ && signalHeldForReplies()) {
+        // The signal raised on release ends the run (or stops it).
+        takeOwedReplies(monotonicMs() + kLateRepliesMs);
+        holdingForReplies_ = false;
+        releaseSignalsAfterReplies();
+    }
     const PendingSignals pending = takePendingSignals();
     if (!pending.continued && !pending.resized) return;
     // The terminal no longer shows what the renderer knows: the restore bytes
@@ -223,6 +253,7 @@ void PosixTerminal::handleSignals() {
         // The terminal was given back cooked at the stop, and whatever read
         // it meanwhile may have taken the replies.
         forgetRequests(pacing_);
+        keepRepliesFromTheShell();
         resumeRawMode();
         writeToTerminal(out_, startSequence(traits_));
     }
@@ -261,9 +292,10 @@ void PosixTerminal::decodeKeys() {
         if (probing_) {
             probeQueries_ += takeProbeReply(probe_, *reply, environment_);
         } else if (isStatusReply(*reply)) {
-            noteStatusReply(pacing_);
+            noteStatusReply(pacing_, monotonicMs());
         }
     }
+    keepRepliesFromTheShell();
 }
 
 void PosixTerminal::waitOnce(int timeoutMs) {
@@ -336,6 +368,7 @@ void PosixTerminal::takeOwedReplies(std::int64_t deadline) {
     for (;;) {
         const std::int64_t now = monotonicMs();
         notePacingTime(pacing_, now);
+        keepRepliesFromTheShell();
         if (!repliesOwed(pacing_)) return;
         int wait = remainingMs(deadline);
         if (wait == 0) return;
@@ -356,7 +389,7 @@ void PosixTerminal::sendLastFrame() {
     const std::int64_t deadline = monotonicMs() + kLastRepliesLimitMs;
     if (unsent_ && last_ != nullptr) {
         takeOwedReplies(deadline);
-        writeFrame(*last_, FrameRole::Standing);
+        writeFrame(*last_, FrameRole::Standing, FrameWhole::Always);
     }
     takeOwedReplies(deadline);
 }
@@ -369,6 +402,9 @@ void PosixTerminal::close() {
     if (!bells_.empty()) writeToTerminal(out_, bells_);
     bells_.clear();
     updateRestoreBytes();
+    // Replies still owed past the deadline are not waited for any longer.
+    holdingForReplies_ = false;
+    releaseSignalsAfterReplies();
     restoreTerminal();
 }
 

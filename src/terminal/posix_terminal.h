@@ -14,7 +14,11 @@
 // present only notes the display: the call after it says what the frame is
 // (pause: a frame of an animation; waitForInput, close: one the program
 // waits on), and the frame pacing (frame_pacing.h) then says whether it goes
-// now, later in the wait, or is replaced by a newer one.
+// now, later in the wait, or is replaced by a newer one, and, on a slow
+// terminal, how much of the title's difference goes in each piece.
+//
+// While status replies are owed, a restoring signal waits until they have
+// been read (at most kLateRepliesMs), so that none is left for the shell.
 
 #include <cstdint>
 #include <deque>
@@ -63,7 +67,11 @@ private:
     void refreshSize();
     // The display presented last, where it has not gone yet and may go now.
     void sendDueFrame(FrameRole role);
-    void writeFrame(const Display& display, FrameRole role);
+    // Always: the display goes whole whatever budget the pacing gives (the
+    // last one, at the end of the run).
+    enum class FrameWhole { AsPaced, Always };
+    void writeFrame(const Display& display, FrameRole role, FrameWhole whole = FrameWhole::AsPaced);
+    void keepRepliesFromTheShell();
     // A wait for input of up to timeoutMs that also ends when the pacing
     // may let a held frame go.
     int pacedWait(int timeoutMs) const;
@@ -96,4 +104,5 @@ private:
     const Display* last_ = nullptr;  // redrawn in full after a resize or a stop
     bool unsent_ = false;            // last_ has been presented and not yet sent
     FramePacing pacing_;
+    bool holdingForReplies_ = false;  // restoring signals wait for the replies owed
 };

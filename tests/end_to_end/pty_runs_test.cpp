@@ -160,6 +160,51 @@ TEST(LateReplies, EndedDuringTheQueriesLeavesNoReplyForTheShell) {
     }
 }
 
+int occurrences(std::string_view text, std::string_view part) {
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// The same while the title's frames wait for the terminal's status replies:
+// the program told to end reads the replies still owed (the terminal sends
+// them late) before it gives the terminal back.
+TEST(LateReplies, EndedDuringTheTitleLeavesNoStatusReplyForTheShell) {
+    constexpr std::string_view kRequest = "\x1b[5n";
+    constexpr std::string_view kReady = "\x1b[0n";
+    struct Case {
+        const char* name;
+        int signal;
+        bool answers;
+    };
+    const Case cases[] = {
+        {"termination", SIGTERM, true},
+        {"hang-up", SIGHUP, true},
+        {"interrupt", SIGINT, true},
+        {"termination, a terminal that answers no more", SIGTERM, false},
+    };
+    const std::string fresh = termiosSummary(freshTermios());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyJob job(programIn("xterm-256color"));
+        ASSERT_TRUE(job.started());
+        ASSERT_TRUE(job.readUntil(kRequest, kStartLimitMs)) << "the request after the start sequence";
+        job.type(kReady);
+        const std::size_t afterFirst = job.output().find(kRequest) + kRequest.size();
+        ASSERT_TRUE(job.readUntil(kRequest, kStartLimitMs, afterFirst)) << "a frame of the title and its request";
+        ASSERT_EQ(kill(job.pid(), c.signal), 0);
+        job.readFor(80);
+        if (c.answers) {
+            for (int owed = occurrences(job.output(), kRequest) - 1; owed > 0; --owed) job.type(kReady);
+        }
+        const std::optional<JobState> outcome = job.waitForChange(kEndBoundMs);
+        ASSERT_TRUE(outcome.has_value()) << "still running " << kEndBoundMs << " ms after the signal";
+        EXPECT_EQ(*outcome, (JobState{JobState::Kind::Signalled, c.signal})) << describe(*outcome);
+        EXPECT_EQ(termiosSummary(job.slaveTermios()), fresh);
+        EXPECT_EQ(job.inputLeftForTheShell(), "");
+    }
+}
+
 // A resize that comes while the program waits for the terminal is not lost:
 // once the terminal reads again, the program follows the new size while it
 // waits for a key.

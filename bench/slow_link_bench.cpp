@@ -3,9 +3,9 @@
 // small reads paced by the clock, and answers status requests as a terminal
 // does, once it has read every byte before them. A key pressed 2 s into the
 // title must bring the presentation page within the page's own transfer
-// time, plus a margin for what may be in flight when the key comes: the
-// frames of the animation not yet taken, at most two, each a few hundred
-// bytes at this speed. The same figures for a terminal that does not answer,
+// time, plus a margin for what may be in flight when the key comes: on a
+// terminal this slow the title goes in pieces of about 150 ms of the line
+// each, and at most two are not yet taken when the page is made. The same figures for a terminal that does not answer,
 // which gets every frame (as the program did before it paced them), stand
 // beside them.
 //
@@ -30,7 +30,8 @@ constexpr double kBytesPerSecond = 960.0;  // 9600 baud, 8 data bits, a start an
 // bytes arrive; the status reply may come this many bytes' time early.
 constexpr std::size_t kLinePiece = 8;
 constexpr double kKeyIntoTitleS = 2.0;
-constexpr double kMarginS = 1.0;
+// Two pieces of 150 ms, and 0.1 s for the reads' pace and the replies' way back.
+constexpr double kMarginS = 0.4;
 // Nothing read for this long at the line's pace: the program waits for a key.
 constexpr int kQuietMs = 1500;
 constexpr int kRunLimitMs = 90000;

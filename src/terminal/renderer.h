@@ -97,6 +97,8 @@ private:
 std::string renderFrame(Renderer& renderer, const Display& display, const TerminalTraits& traits, int terminalColumns,
                         int terminalRows);
 
+// The same in a piece of at most budget bytes (0: the whole frame), as
+// FramePiece says.
 FramePiece renderFramePiece(Renderer& renderer, const Display& display, const TerminalTraits& traits,
                             int terminalColumns, int terminalRows, std::size_t budget);
 

@@ -188,10 +188,11 @@ int main(int argc, char** argv) {
                 everyFrame.requestsAnswered);
     std::printf("  goal: key to page <= the page's %zu bytes at 960 B/s (%.2f s) + %.1f s margin = %.2f s: %s\n",
                 paced.pageBytes, pageTransferS, kMarginS, goalS, met ? "ok" : "MISSED");
-    std::printf("summary: slow link, 9600 baud: key to page %.2f s (goal %.2f s; every frame %.2f s), title %.2f s "
+    // No semicolon in a summary: the side-by-side list would cut the line there.
+    std::printf("summary: slow link, 9600 baud: key to page %.2f s (goal %.2f s, every frame %.2f s), title %.2f s "
                 "(every frame %.2f s): %s\n",
                 paced.keyToPageS, goalS, everyFrame.keyToPageS, pacedTitleS, everyFrame.titleS,
-                met ? "ok" : "MISSED");
+                met ? "met" : "MISSED");
     std::printf("slow link: %s\n\n", met ? "goal met" : "goal MISSED");
     return met ? 0 : 1;
 }

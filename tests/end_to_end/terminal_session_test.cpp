@@ -289,17 +289,12 @@ TEST(SessionModes, ASignalIgnoredAtTheStartStaysIgnored) {
 }
 
 // The program writes to a terminal that does not block it through a file
-// description of its own. Where it cannot open one (no /proc/self/fd, no
-// /dev/tty; here hidden in a mount namespace for root, and for another user
-// by a terminal that is not the controlling one and whose device has no
-// permissions left), it writes to the one it shares
-// with its parent, whose flags it must not change: O_NONBLOCK left there
-// would break the shell's next reads, and a SIGKILL leaves no chance to
-// take it back.
+// description of its own. Where it cannot open one (no /dev/tty, no
+// /proc/self/fd/N: here a terminal that is not the controlling one, on a
+// device without permissions), it writes to the one it shares with its parent, whose flags
+// it must not change: O_NONBLOCK left there would break the shell's next
+// reads, and a SIGKILL leaves no chance to take it back.
 TEST(SharedTerminal, ItsFileDescriptionFlagsStayAsTheyWere) {
-    // Root opens a device whatever its permissions: it needs the names hidden.
-    const bool root = ::geteuid() == 0;
-    const bool namespaces = root && std::system("unshare -m --propagation private true 2>/dev/null") == 0;
     struct Case {
         const char* name;
         bool hidden;  // the terminal cannot be opened again
@@ -312,17 +307,8 @@ TEST(SharedTerminal, ItsFileDescriptionFlagsStayAsTheyWere) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.hidden && root && !namespaces) {
-            ADD_FAILURE() << "unshare -m is needed to hide the terminal's names from root";
-            continue;
-        }
         PtyJobOptions options = programIn("xterm-256color");
-        options.unreachableByName = c.hidden && !root;
-        if (c.hidden && root) {
-            options.argv = {"/usr/bin/unshare", "-m", "--propagation", "private", "/bin/sh", "-c",
-                            "mount -t tmpfs none /proc/$$/fd && mount --bind /dev/null /dev/tty && exec \"$0\"",
-                            REATTANZE_BINARY};
-        }
+        options.unreachableByName = c.hidden;
         PtyJob job(options);
         const int before = job.slaveFlags();
         ASSERT_GE(before, 0);

@@ -1,10 +1,12 @@
 #include "support/pty_job.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -72,7 +74,12 @@ bool writeAll(int fd, const void* data, std::size_t length) {
     ::setrlimit(RLIMIT_CORE, &noCore);
     ::setsid();
     if (unreachableByName) {
+        // No permission left on the device, and none for root to override:
+        // the two capabilities leave the bounding set, so the program runs
+        // without them (for another user the calls fail, and need not work).
         ::fchmod(slave, 0);
+        ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+        ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
     } else {
         ::ioctl(slave, TIOCSCTTY, 0);
     }

@@ -31,8 +31,8 @@ struct PtyJobOptions {
     int columns = 80;
     int rows = 25;
     // The terminal cannot be opened again by name: it is not the program's
-    // controlling terminal (no /dev/tty) and its device has no permissions
-    // left (no /proc/self/fd/N, for any user but root).
+    // controlling terminal (no /dev/tty), and its device has no permissions
+    // left that the program could use or override (no /proc/self/fd/N).
     bool unreachableByName = false;
 };
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "support/page_checks.h"
 #include "support/pty_job.h"
 #include "support/tmux_session.h"
 #include "support/virtual_terminal.h"
@@ -120,6 +121,16 @@ TEST(StuckTerminal, ARestoringSignalEndsTheProgramAndGivesTheModesBack) {
     }
 }
 
+// The program ended by `signal` within the bound, its terminal's modes as
+// they were, and no reply of the terminal's left for the shell's next read.
+void expectEndedByWithNothingForTheShell(PtyJob& job, int signal) {
+    const std::optional<JobState> outcome = job.waitForChange(kEndBoundMs);
+    ASSERT_TRUE(outcome.has_value()) << "still running " << kEndBoundMs << " ms after the signal";
+    EXPECT_EQ(*outcome, (JobState{JobState::Kind::Signalled, signal})) << describe(*outcome);
+    EXPECT_EQ(termiosSummary(job.slaveTermios()), termiosSummary(freshTermios()));
+    EXPECT_EQ(job.inputLeftForTheShell(), "");
+}
+
 // A terminal that answers the start-up queries late, a reply split by a
 // pause, and the program told to end while it waits for them: it reads and
 // drops the replies still due before it gives the terminal back, so that the
@@ -137,7 +148,6 @@ TEST(LateReplies, EndedDuringTheQueriesLeavesNoReplyForTheShell) {
         {"interrupt", SIGINT, true},
         {"termination, a terminal that never answers", SIGTERM, false},
     };
-    const std::string fresh = termiosSummary(freshTermios());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PtyJobOptions options = programIn("xterm-256color");
@@ -152,18 +162,8 @@ TEST(LateReplies, EndedDuringTheQueriesLeavesNoReplyForTheShell) {
             sleepMs(60);
             job.type("\x1b\\\x1b[6;16;8t\x1b[?64;1;2;4c");
         }
-        const std::optional<JobState> outcome = job.waitForChange(kEndBoundMs);
-        ASSERT_TRUE(outcome.has_value()) << "still running " << kEndBoundMs << " ms after the signal";
-        EXPECT_EQ(*outcome, (JobState{JobState::Kind::Signalled, c.signal})) << describe(*outcome);
-        EXPECT_EQ(termiosSummary(job.slaveTermios()), fresh);
-        EXPECT_EQ(job.inputLeftForTheShell(), "");
+        expectEndedByWithNothingForTheShell(job, c.signal);
     }
-}
-
-int occurrences(std::string_view text, std::string_view part) {
-    int n = 0;
-    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++n;
-    return n;
 }
 
 // The same while the title's frames wait for the terminal's status replies:
@@ -183,7 +183,6 @@ TEST(LateReplies, EndedDuringTheTitleLeavesNoStatusReplyForTheShell) {
         {"interrupt", SIGINT, true},
         {"termination, a terminal that answers no more", SIGTERM, false},
     };
-    const std::string fresh = termiosSummary(freshTermios());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PtyJob job(programIn("xterm-256color"));
@@ -195,13 +194,9 @@ TEST(LateReplies, EndedDuringTheTitleLeavesNoStatusReplyForTheShell) {
         ASSERT_EQ(kill(job.pid(), c.signal), 0);
         job.readFor(80);
         if (c.answers) {
-            for (int owed = occurrences(job.output(), kRequest) - 1; owed > 0; --owed) job.type(kReady);
+            for (std::size_t owed = countOf(job.output(), kRequest) - 1; owed > 0; --owed) job.type(kReady);
         }
-        const std::optional<JobState> outcome = job.waitForChange(kEndBoundMs);
-        ASSERT_TRUE(outcome.has_value()) << "still running " << kEndBoundMs << " ms after the signal";
-        EXPECT_EQ(*outcome, (JobState{JobState::Kind::Signalled, c.signal})) << describe(*outcome);
-        EXPECT_EQ(termiosSummary(job.slaveTermios()), fresh);
-        EXPECT_EQ(job.inputLeftForTheShell(), "");
+        expectEndedByWithNothingForTheShell(job, c.signal);
     }
 }
 
@@ -357,19 +352,6 @@ void readUntilQuiet(PtyJob& job) {
     }
 }
 
-// Cell by cell as they look: a blank's foreground and a full block's
-// background show nowhere, and a frame may leave either as it was.
-void expectTheSameScreen(const VirtualTerminal& shown, const VirtualTerminal& want) {
-    int differ = 0;
-    for (int row = 1; row <= 25; ++row) {
-        for (int column = 1; column <= 80; ++column) {
-            if (looksSame(shown.cell(row, column), want.cell(row, column))) continue;
-            if (++differ <= 3) ADD_FAILURE() << "cell " << row << "," << column << " differs";
-        }
-    }
-    EXPECT_EQ(differ, 0);
-}
-
 // A terminal that takes the output far more slowly than the title makes it
 // gets fewer frames, yet the finished title and then the presentation page
 // it shows are exactly those of a terminal that took every frame (this
@@ -390,7 +372,7 @@ TEST(SlowTerminal, SkippedFramesLoseNothingOfTheTitleOrThePage) {
     EXPECT_LT(slow.output().size(), everyFrame.output().size()) << "frames of the title were skipped";
     {
         SCOPED_TRACE("the finished title");
-        expectTheSameScreen(shown, want);
+        expectScreensLookAlike(shown, want);
     }
 
     everyFrame.type("x");
@@ -401,7 +383,7 @@ TEST(SlowTerminal, SkippedFramesLoseNothingOfTheTitleOrThePage) {
     slow.type("x");
     readSlowlyUntilQuiet(slow, shown, 1000);
     SCOPED_TRACE("the presentation page");
-    expectTheSameScreen(shown, wantPage);
+    expectScreensLookAlike(shown, wantPage);
 }
 
 // No cursor addressing: one line on stderr saying why, exit status 1, and

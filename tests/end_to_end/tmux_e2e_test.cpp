@@ -30,12 +30,8 @@ const std::string kBlueBackground = "48;5;19";
 
 const std::string kSummary = "Classe = B    -    ws = 1.7 W/Kg    -    Ks = .93    -    B = 1.1 T";
 
-// From the title through the form to the first result page.
-void runToFirstResultPage(TmuxRun& run) {
-    run.text("x");
-    ASSERT_TRUE(run.waitForScreen("screens/golden/presentation_page.txt"));
-    run.text("y");
-    ASSERT_TRUE(run.waitForText("INTRODUZIONE DATI"));
+// The six answers of the typical run, and "s" to the question that follows.
+void answerTheFormAndConfirm(TmuxRun& run) {
     for (const char* answer : {"3", "2", "0.93", "1.1", "1", "1"}) {
         run.text(answer);
         run.keys({"Enter"});
@@ -44,6 +40,15 @@ void runToFirstResultPage(TmuxRun& run) {
     ASSERT_TRUE(run.waitForText("Confermi (s/n) ?"));
     run.text("s");
     run.keys({"Enter"});
+}
+
+// From the title through the form to the first result page.
+void runToFirstResultPage(TmuxRun& run) {
+    run.text("x");
+    ASSERT_TRUE(run.waitForScreen("screens/golden/presentation_page.txt"));
+    run.text("y");
+    ASSERT_TRUE(run.waitForText("INTRODUZIONE DATI"));
+    ASSERT_NO_FATAL_FAILURE(answerTheFormAndConfirm(run));
     ASSERT_TRUE(run.waitForScreen("screens/golden/result_page_column_1.txt"));
 }
 
@@ -232,14 +237,7 @@ TEST(TmuxEndToEnd, TypicalRunInATwentyThreeRowPane) {
     EXPECT_TRUE(eventuallyHolds([&] {
         return run.cursor() == PaneCursor{49, 6, true};
     })) << "the first answer's place, row 8 column 50 of the page, on the pane's row 7";
-    for (const char* answer : {"3", "2", "0.93", "1.1", "1", "1"}) {
-        run.text(answer);
-        run.keys({"Enter"});
-    }
-    ASSERT_TRUE(run.waitForText(kSummary));
-    ASSERT_TRUE(run.waitForText("Confermi (s/n) ?"));
-    run.text("s");
-    run.keys({"Enter"});
+    ASSERT_NO_FATAL_FAILURE(answerTheFormAndConfirm(run));
     const std::vector<std::string> result = rowsTwoToTwentyFour("screens/golden/result_page_column_1.txt");
     ASSERT_TRUE(waitForTopRows(run, result));
     run.text("A");

@@ -160,3 +160,18 @@ inline void expectPageShown(const VirtualTerminal& vt, const Display& d, int row
         }
     }
 }
+
+// Checks that two terminals show the same 80x25 screen, cell by cell as the
+// cells look: a blank's foreground and a full block's background show
+// nowhere, and a frame may leave either as it was. The first few cells that
+// differ are named.
+inline void expectScreensLookAlike(const VirtualTerminal& shown, const VirtualTerminal& want) {
+    int differ = 0;
+    for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            if (looksSame(shown.cell(row, column), want.cell(row, column))) continue;
+            if (++differ <= 3) ADD_FAILURE() << "cell " << row << "," << column << " differs";
+        }
+    }
+    EXPECT_EQ(differ, 0);
+}

@@ -9,7 +9,9 @@
 
 #include "console/console.h"
 #include "console/graphics.h"
+#include "support/page_checks.h"
 #include "support/scripted_platform.h"
+#include "support/title_drawing.h"
 #include "support/virtual_terminal.h"
 #include "terminal/renderer.h"
 
@@ -17,19 +19,7 @@ namespace {
 
 void drawTitle(Console& console, int steps) {
     setDisplayMode(console, DisplayMode::Graphics320x200);
-    for (int i = 0; i < steps; ++i) drawBox(console, 160 - i, 100 - 0.625 * i, 160 + i, 100 + 0.625 * i, 1);
-}
-
-void finishTitle(Console& console) {
-    drawBox(console, 0, 0, 319, 199, 15);
-    drawLine(console, 0, 24, 319, 24, 15);
-    drawLine(console, 0, 176, 319, 176, 15);
-    setColor(console, 14, 1);
-    moveCursor(console, 2, 14);
-    writeLine(console, "Vessaranteco");
-    setColor(console, 12, 1);
-    moveCursor(console, 13, 7);
-    writeLine(console, "REATTANZE LINEARI MONOFASI");
+    for (int i = 0; i < steps; ++i) drawTitleStep(console, i);
 }
 
 void drawPage(Console& console) {
@@ -43,16 +33,9 @@ void drawPage(Console& console) {
     writeText(console, "Premere un tasto per continuare");
 }
 
-// Cell by cell as they look, and the cursor's visibility.
+// The same screen, and the cursor shown or hidden alike.
 void expectTheSameScreen(const VirtualTerminal& shown, const VirtualTerminal& want) {
-    int differ = 0;
-    for (int row = 1; row <= 25; ++row) {
-        for (int column = 1; column <= 80; ++column) {
-            if (looksSame(shown.cell(row, column), want.cell(row, column))) continue;
-            if (++differ <= 3) ADD_FAILURE() << "cell " << row << "," << column << " differs";
-        }
-    }
-    EXPECT_EQ(differ, 0);
+    expectScreensLookAlike(shown, want);
     EXPECT_EQ(shown.cursorVisible, want.cursorVisible);
 }
 
@@ -64,10 +47,22 @@ void showWhole(VirtualTerminal& vt, const Display& from, const Display& to, cons
     vt.feed(renderFrame(r, to, traits, 80, 25));
 }
 
-int occurrences(std::string_view text, std::string_view part) {
-    int n = 0;
-    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++n;
-    return n;
+// The title 60 steps into its animation, and finished: the two frames a
+// piece is cut from.
+struct TitleDisplays {
+    Display animation;
+    Display finished;
+};
+
+TitleDisplays titleDisplays() {
+    ScriptedPlatform platform("");
+    Console console(platform);
+    drawTitle(console, 60);
+    TitleDisplays title{console.display, {}};
+    drawTitle(console, 161);
+    finishTitle(console);
+    title.finished = console.display;
+    return title;
 }
 
 TerminalTraits synchronized() {
@@ -88,13 +83,9 @@ TEST(RendererPieces, PiecesFedInOrderShowTheWholeFrame) {
         {"a few pieces, bare", 600, TerminalTraits{}},
         {"no budget: one piece", 0, synchronized()},
     };
-    ScriptedPlatform platform("");
-    Console console(platform);
-    drawTitle(console, 60);
-    const Display animation = console.display;
-    drawTitle(console, 161);
-    finishTitle(console);
-    const Display finished = console.display;
+    const TitleDisplays title = titleDisplays();
+    const Display& animation = title.animation;
+    const Display& finished = title.finished;
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,8 +105,8 @@ TEST(RendererPieces, PiecesFedInOrderShowTheWholeFrame) {
             // other one closes the synchronized output it opened.
             const bool opens = piece.bytes.rfind("\x1b[?2026h", 0) == 0;
             EXPECT_EQ(opens, piece.bytes.ends_with("\x1b[?2026l")) << "piece " << pieces;
-            EXPECT_EQ(occurrences(piece.bytes, "\x1b[?2026h"), opens ? 1 : 0) << "piece " << pieces;
-            EXPECT_EQ(occurrences(piece.bytes, "\x1b[?2026l"), opens ? 1 : 0) << "piece " << pieces;
+            EXPECT_EQ(countOf(piece.bytes, "\x1b[?2026h"), opens ? 1u : 0u) << "piece " << pieces;
+            EXPECT_EQ(countOf(piece.bytes, "\x1b[?2026l"), opens ? 1u : 0u) << "piece " << pieces;
             if (!c.traits.synchronizedOutput) {
                 EXPECT_FALSE(opens);
             }
@@ -136,13 +127,11 @@ TEST(RendererPieces, PiecesFedInOrderShowTheWholeFrame) {
 }
 
 TEST(RendererPieces, APieceThenAnotherDisplayShowsExactlyThatDisplay) {
+    const TitleDisplays title = titleDisplays();
+    const Display& animation = title.animation;
+    const Display& finished = title.finished;
     ScriptedPlatform platform("");
     Console console(platform);
-    drawTitle(console, 60);
-    const Display animation = console.display;
-    drawTitle(console, 161);
-    finishTitle(console);
-    const Display finished = console.display;
     drawTitle(console, 100);
     const Display earlierStep = console.display;
     drawPage(console);
